@@ -1,0 +1,113 @@
+#include "chart/FileIo.h"
+
+#include "chart/Error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+
+void writeAll(int fd, const char* data, std::size_t left)
+{
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, left);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            throwStreamWriteError();
+        data += done;
+        left -= static_cast<std::size_t>(done);
+    }
+}
+
+} // namespace
+
+std::string readWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throwCannotOpen(path, errno);
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        throwCannotOpen(path, err);
+    }
+    std::string content;
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            throwCannotOpen(path, err);
+        }
+        if (got == 0)
+            break;
+        content.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return content;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat info { };
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+OutputFile::OutputFile(const std::string& path)
+{
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throwCannotCreate(path, errno);
+    buffer_.reserve(kBufferSize);
+}
+
+OutputFile::~OutputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void OutputFile::write(std::string_view bytes)
+{
+    if (buffer_.size() + bytes.size() > kBufferSize)
+        flushBuffer();
+    if (bytes.size() >= kBufferSize)
+        writeAll(fd_, bytes.data(), bytes.size());
+    else
+        buffer_.append(bytes);
+}
+
+void OutputFile::write(const void* data, std::size_t size)
+{
+    write(std::string_view(static_cast<const char*>(data), size));
+}
+
+void OutputFile::flushBuffer()
+{
+    writeAll(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void OutputFile::close()
+{
+    flushBuffer();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        throwStreamWriteError();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+/// The whole content of a file; throws the "Cannot open file" error.
+/// A folder of that name cannot be opened either.
+std::string readWholeFile(const std::string& path);
+
+/// True only when `path` names an existing file; a folder does not count.
+bool fileExists(const std::string& path);
+
+/// A file created anew (replacing any file of that name) and written in order.
+/// Throws "Cannot create file" on creation and "Stream write error" when a write
+/// cannot be completed (a full disk, a size limit).
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(std::string_view bytes);
+    void write(const void* data, std::size_t size);
+    /// Flushes and closes; errors surface here rather than being lost in the destructor.
+    void close();
+
+private:
+    void flushBuffer();
+
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tarnwick {
+
+/// What the log commands need of the window and the desktop around them. The window
+/// implements it with real dialogs; tests script it.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    /// The open dialog shared by Open and Add: it keeps its file name and filter choice
+    /// between showings. `filter` in "Description|pattern|..." notation replaces the
+    /// current filter; empty keeps it. Returns the chosen full path, or nothing on cancel.
+    virtual std::optional<std::string> chooseLogToOpen(const std::string& filter) = 0;
+    /// The save dialog (asks before replacing an existing file). Returns the chosen path.
+    virtual std::optional<std::string> chooseCopyName(
+        const std::string& filter, const std::string& proposedName)
+        = 0;
+    /// The "Confirm" question with Yes and No; true only for Yes.
+    virtual bool confirm(const std::string& question) = 0;
+    /// An error the command reports itself, shown like any other error.
+    virtual void showError(const std::string& message) = 0;
+
+    virtual void setStatusLine(const std::string& text) = 0;
+    virtual void setViewMenuEnabled(bool enabled) = 0;
+    /// Shows the page at `pagePath` in the browser view; returns at once.
+    virtual void navigate(const std::string& pagePath) = 0;
+    /// Moves one file to the desktop trash; true when it verifiably arrived there.
+    virtual bool moveToTrash(const std::string& path) = 0;
+};
+
+} // namespace tarnwick

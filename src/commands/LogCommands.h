@@ -1,0 +1,31 @@
+#pragma once
+
+#include "chart/RunState.h"
+#include "commands/Desktop.h"
+
+#include <string>
+
+namespace tarnwick {
+
+/// A calendar day, as the local clock gives it when a copy is saved.
+struct LocalDate {
+    int year;
+    int month; ///< 1 to 12
+    int day; ///< 1 to 31
+};
+
+/// File > Open CSV File...
+void openLog(const std::string& programFolder, RunState& state, Desktop& desktop);
+/// Edit > Add CSV file to chart...
+void addLog(const std::string& programFolder, RunState& state, Desktop& desktop);
+/// File > Save CSV File As... (or Save Chart CSV File As...)
+void saveLogAs(const std::string& programFolder, const RunState& state, Desktop& desktop, LocalDate today);
+/// Edit > Move CSV file to Recycle Bin
+void moveLog(const std::string& programFolder, const RunState& state, Desktop& desktop);
+
+/// "YYYYMMDD-<FirstReadingTime>-<file name of CurrentLogFile>"
+std::string defaultCopyName(const RunState& state, LocalDate today);
+/// "Move '<CurrentLogFile>' from SD card to Recycle Bin?"
+std::string moveQuestion(const RunState& state);
+
+} // namespace tarnwick
