@@ -1,0 +1,29 @@
+#pragma once
+
+#include "chart/LineList.h"
+
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+/// What the template's placeholders are replaced by.
+struct PageValues {
+    std::string_view date; ///< for "%%DATE%%": FirstReadingDate
+    std::string_view series; ///< for "%%DATA%%": the series text
+};
+
+/// The override template `js/highchart-template.htm` when a file (not a folder) of that
+/// name exists, else the built-in HIGHTEMPLATE; throws "Cannot open file" for an override
+/// that cannot be read.
+LineList readChartTemplate(const std::string& programFolder);
+
+/// `line` with, when it holds "%%", every "%%TITLE%%", "%%TICKINTERVAL%%", "%%VGRID%%",
+/// "%%DATE%%" and "%%DATA%%" replaced, one placeholder after the other.
+std::string replacePlaceholders(std::string_view line, const PageValues& values);
+
+/// Writes the chart page at `pagePath`: every template line, placeholders replaced,
+/// followed by CR LF. The series text goes straight to the file, never copied.
+void writeChartPage(const std::string& pagePath, const LineList& chartTemplate, const PageValues& values);
+
+} // namespace tarnwick

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+/// Walks the lines of a text one at a time: a line ends at CR LF, a lone CR or a
+/// lone LF; the text ends at its first NUL; a line end at the very end adds no line.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text);
+
+    /// The next line, without its line end; false once the text is used up.
+    bool next(std::string_view& line);
+
+private:
+    const char* pos_;
+    const char* end_;
+};
+
+/// The lines of `text` as views into it.
+std::vector<std::string_view> splitLines(std::string_view text);
+
+/// A file (or text) split into lines of 8-bit text, bytes unchanged.
+class LineList {
+public:
+    explicit LineList(std::string text);
+    LineList(LineList&&) = default;
+    LineList& operator=(LineList&&) = default;
+    LineList(const LineList&) = delete;
+    LineList& operator=(const LineList&) = delete;
+
+    /// Reads the whole file; throws the "Cannot open file" error.
+    static LineList read(const std::string& path);
+
+    const std::vector<std::string_view>& lines() const { return lines_; }
+
+private:
+    // Held by pointer so that moving the list never moves the bytes the views point into.
+    std::unique_ptr<const std::string> text_;
+    std::vector<std::string_view> lines_;
+};
+
+/// Creates `path` anew and writes every line followed by CR LF, the last one included.
+void writeLineList(const std::string& path, std::span<const std::string_view> lines);
+
+} // namespace tarnwick

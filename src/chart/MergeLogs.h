@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tarnwick {
+
+/// Add's merge: reads `currentLog` and then `addedLog` as line lists and writes the
+/// current log's lines followed by the added log's lines to `mergedPath` (CR LF after
+/// every line). `beforeWrite`, if given, runs once both logs are read and before the
+/// merged log is created (Add shows its status text there). Throws "Cannot open file"
+/// (nothing written) or "Cannot create file"/"Stream write error".
+void mergeLogs(const std::string& currentLog, const std::string& addedLog, const std::string& mergedPath,
+    const std::function<void()>& beforeWrite = {});
+
+} // namespace tarnwick

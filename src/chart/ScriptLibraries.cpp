@@ -1,0 +1,28 @@
+#include "chart/ScriptLibraries.h"
+
+#include "chart/FileIo.h"
+#include "chart/Resource.h"
+
+#include <string_view>
+
+namespace tarnwick {
+
+void writeMissingScriptLibraries(const std::string& jsFolder)
+{
+    struct Library {
+        std::string_view resource;
+        std::string_view fileName;
+    };
+    for (const Library library :
+        { Library { "highstock", "highstock.js" }, Library { "jquery", "jquery.min.js" } }) {
+        const std::string path = jsFolder + "/" + std::string(library.fileName);
+        if (fileExists(path))
+            continue;
+        const std::string_view bytes = findResource(library.resource);
+        OutputFile file(path);
+        file.write(bytes);
+        file.close();
+    }
+}
+
+} // namespace tarnwick
