@@ -1,0 +1,155 @@
+#include "snapshot/SaveChartImage.h"
+
+#include "ChartPicture.h"
+#include "TempDir.h"
+#include "chart/Error.h"
+#include "chart/FileIo.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+using namespace tarnwick;
+using tarnwick::test::TempDir;
+
+namespace {
+
+class FakeView : public ChartView {
+public:
+    explicit FakeView(bool document, int width = 89, int height = 52)
+        : document_(document)
+        , width_(width)
+        , height_(height)
+    {
+    }
+    bool hasDocument() const override { return document_; }
+    Bitmap drawDocument() override
+    {
+        ++draws;
+        return test::chartPicture(width_, height_);
+    }
+    int draws = 0;
+
+private:
+    bool document_;
+    int width_, height_;
+};
+
+enum class Format { None, Jpeg, Png };
+
+Format formatOf(const std::string& path)
+{
+    if (!std::filesystem::exists(path))
+        return Format::None;
+    const std::string bytes = readWholeFile(path);
+    if (bytes.rfind("\x89PNG\r\n\x1A\n", 0) == 0)
+        return Format::Png;
+    if (bytes.rfind("\xFF\xD8\xFF", 0) == 0)
+        return Format::Jpeg;
+    ADD_FAILURE() << path << " is neither PNG nor JPEG";
+    return Format::None;
+}
+
+TEST(SaveChartImage, ExtensionIsTheTextFromTheLastDot)
+{
+    EXPECT_EQ(pictureExtension("/home/me/chart.jpg"), ".jpg");
+    EXPECT_EQ(pictureExtension("/home/me/chart.old.PNG"), ".PNG");
+    EXPECT_EQ(pictureExtension("/home/me/chart."), ".");
+    EXPECT_EQ(pictureExtension("/home/me/.png"), ".png");
+    EXPECT_EQ(pictureExtension("/home/me/chart"), "");
+    EXPECT_EQ(pictureExtension("/tmp/run.2/chart"), "");
+    EXPECT_EQ(pictureExtension("/tmp/run.2/"), "");
+    EXPECT_EQ(pictureExtension(""), "");
+}
+
+struct ExtensionCase {
+    const char* name; // the file name inside the test's folder
+    Format format;
+};
+
+class SaveChartImageExtension : public testing::TestWithParam<ExtensionCase> { };
+
+TEST_P(SaveChartImageExtension, ChoosesTheFormatByExtensionAlone)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "run.2");
+    const std::string path = dir / GetParam().name;
+    FakeView view(true);
+    SaveChartImage(view, path);
+    EXPECT_EQ(view.draws, 1) << "the bitmap is drawn whatever the extension";
+    EXPECT_EQ(formatOf(path), GetParam().format);
+    if (GetParam().format == Format::None) {
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "run.2")) << "nothing written elsewhere";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveChartImageExtension,
+    testing::Values(ExtensionCase { "run.2/chart.jpg", Format::Jpeg },
+        ExtensionCase { "run.2/chart.JPG", Format::Jpeg }, ExtensionCase { "run.2/chart.Jpg", Format::Jpeg },
+        ExtensionCase { "run.2/chart.png", Format::Png }, ExtensionCase { "run.2/chart.PNG", Format::Png },
+        ExtensionCase { "run.2/chart.Png", Format::Png }, ExtensionCase { "run.2/chart.jpeg", Format::None },
+        ExtensionCase { "run.2/chart.bmp", Format::None }, ExtensionCase { "run.2/chart.gif", Format::None },
+        ExtensionCase { "run.2/chart.jpg.txt", Format::None }, ExtensionCase { "run.2/chart", Format::None },
+        ExtensionCase { "run.2/chart.png ", Format::None }),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(SaveChartImage, WithoutADocumentDoesNothing)
+{
+    TempDir dir;
+    FakeView view(false);
+    SaveChartImage(view, dir / "chart.png");
+    SaveChartImage(view, dir / "missing/chart.jpg");
+    EXPECT_EQ(view.draws, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(SaveChartImage, PictureHasTheViewsSizeAndReplacesAnEarlierOne)
+{
+    TempDir dir;
+    const std::string path = dir / "Battery-Volts.png";
+    FakeView big(true, 890, 528), small(true, 300, 200);
+    SaveChartImage(big, path);
+    const auto bigSize = std::filesystem::file_size(path);
+    SaveChartImage(small, path);
+    const std::string bytes = readWholeFile(path);
+    EXPECT_LT(bytes.size(), bigSize);
+    // IHDR width and height of the second picture.
+    EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\x01\x2C\0\0\0\xC8", 8));
+}
+
+TEST(SaveChartImage, CreateFailuresNameTheFullPath)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "chart.png");
+    std::filesystem::create_directory(dir / "chart.JPG");
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        { dir / "missing/chart.jpg", "No such file or directory" },
+        { dir / "missing/chart.png", "No such file or directory" },
+        { dir / "chart.png", "Is a directory" },
+        { dir / "chart.JPG", "Is a directory" },
+    };
+    for (const auto& c : cases) {
+        FakeView view(true);
+        try {
+            SaveChartImage(view, c.path);
+            ADD_FAILURE() << c.path << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + c.path + "\". " + c.reason);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "chart.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "chart.JPG"));
+}
+
+} // namespace
