@@ -1,0 +1,14 @@
+#pragma once
+
+#include "chart/RunState.h"
+#include "commands/Desktop.h"
+
+#include <string>
+
+namespace tarnwick {
+
+/// Moves the current log to the trash by way of a copy in the program folder, once the
+/// user has said Yes. Reports a trash that refuses; other failures stop silently.
+void retireLog(const std::string& programFolder, const RunState& state, Desktop& desktop);
+
+} // namespace tarnwick
