@@ -22,5 +22,8 @@ await build({
   target: 'es2019',
   legalComments: 'inline',
   outfile: join(outDir, 'highstock.js'),
+  // Style sheets come in as text; the bundle adds them to the page itself, since the page
+  // only loads the two scripts.
+  loader: { '.css': 'text' },
   logLevel: 'warning',
 });

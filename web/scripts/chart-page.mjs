@@ -1,0 +1,152 @@
+// Shared by the browser tests, the page benchmark and the screenshot script: chart pages
+// written from the built-in template the way the program fills it, the built script files,
+// and a headless Chromium to load them in.
+import { execFileSync } from 'node:child_process';
+import { copyFile, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const webDir = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+export const repoDir = resolve(webDir, '..');
+export const templatePath = join(repoDir, 'resources', 'highchart-template.htm');
+
+const pad2 = (n) => String(n).padStart(2, '0');
+
+/**
+ * One point of the series text for a time (ms, UTC) and a value, written as the logger's
+ * line "dd/mm/yyyy hh:mm:ss,volts" turns into it: the month less one, other parts copied.
+ * A value given as a string is copied as it stands (e.g. "'n/a'").
+ */
+export function pointText(time, value) {
+  const d = new Date(time);
+  const parts = [
+    d.getUTCFullYear(),
+    pad2(d.getUTCMonth()),
+    pad2(d.getUTCDate()),
+    pad2(d.getUTCHours()),
+    pad2(d.getUTCMinutes()),
+    pad2(d.getUTCSeconds()),
+  ];
+  const v = typeof value === 'number' ? String(Number(value.toFixed(2))) : value;
+  return `[Date.UTC(${parts.join(',')}),${v}],`;
+}
+
+/** The series text for readings [time, value]: "[" points "],". */
+export function seriesText(readings) {
+  const out = ['['];
+  for (const [t, v] of readings) out.push(pointText(t, v));
+  out.push('],');
+  return out.join('');
+}
+
+/** The series text of a log's lines "dd/mm/yyyy hh:mm:ss,volts" (readings only). */
+export function seriesOfLog(text) {
+  const out = ['['];
+  let firstDate = '';
+  for (const line of text.split(/\r\n|\r|\n/)) {
+    const fields = line.split(',').filter((f) => f !== '');
+    if (fields.length < 2 || !/^[0-9]/.test(fields[0])) continue;
+    const parts = fields[0].split(/[ /]/).filter((p) => p !== '');
+    if (parts.length < 4) continue;
+    const [day, month, year, time] = parts;
+    const m = Number(month) - 1;
+    const monthText = m < 0 ? '-' + pad2(-m) : pad2(m);
+    if (!firstDate) firstDate = `${day}/${month}/${year}`;
+    out.push(`[Date.UTC(${year},${monthText},${day},${time.replaceAll(':', ',')}),${fields[1]}],`);
+  }
+  out.push('],');
+  return { series: out.join(''), firstDate };
+}
+
+/** The built-in template with its five placeholders replaced, line by line, in the program's order. */
+export async function chartPageHtml(series, date = '21/02/2020') {
+  const template = await readFile(templatePath, 'latin1');
+  const lines = template.split('\r\n');
+  const filled = lines.map((line) => {
+    if (!line.includes('%%')) return line;
+    return line
+      .split('%%TITLE%%').join('Battery Voltage over Time')
+      .split('%%TICKINTERVAL%%').join('0.5')
+      .split('%%VGRID%%').join('1')
+      .split('%%DATE%%').join(date)
+      .split('%%DATA%%').join(series);
+  });
+  return filled.join('\r\n');
+}
+
+let builtDist;
+
+/** The folder with highstock.js and jquery.min.js: the CMake build's, or one built now. */
+export async function distDir() {
+  if (process.env.TARNWICK_WEB_DIST) return process.env.TARNWICK_WEB_DIST;
+  if (!builtDist) {
+    builtDist = await mkdtemp(join(tmpdir(), 'tarnwick-dist-'));
+    execFileSync(process.execPath, [join(webDir, 'build.mjs'), builtDist], { cwd: webDir, stdio: 'inherit' });
+  }
+  return builtDist;
+}
+
+/** A temporary js folder: the two scripts beside the pages written into it. */
+export class PageFolder {
+  static async create() {
+    const dir = await mkdtemp(join(tmpdir(), 'tarnwick-page-'));
+    const dist = await distDir();
+    for (const name of ['highstock.js', 'jquery.min.js']) await copyFile(join(dist, name), join(dir, name));
+    return new PageFolder(dir);
+  }
+
+  constructor(dir) {
+    this.dir = dir;
+    this.count = 0;
+  }
+
+  /** Writes a page and returns its file: URL. */
+  async write(html, name = `page-${++this.count}.htm`) {
+    const path = join(this.dir, name);
+    await writeFile(path, html, 'latin1');
+    return pathToFileURL(path).href;
+  }
+
+  /** Writes a chart page for readings [time, value] from the built-in template. */
+  async chart(readings, name) {
+    return this.write(await chartPageHtml(seriesText(readings)), name);
+  }
+
+  async remove() {
+    await rm(this.dir, { recursive: true, force: true });
+  }
+}
+
+/** Headless Chromium with no network chatter; the sandbox only off when running as root. */
+export async function launchBrowser() {
+  const asRoot = process.getuid?.() === 0;
+  return chromium.launch({
+    executablePath: process.env.TARNWICK_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    chromiumSandbox: !asRoot,
+    args: [
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--enable-precise-memory-info',
+    ],
+  });
+}
+
+/** Readings one interval apart from a start time, with a value function of the index. */
+export function readings(count, valueOf, start = Date.UTC(2020, 1, 21, 14, 5, 30), step = 1000) {
+  const out = new Array(count);
+  for (let i = 0; i < count; i++) out[i] = [start + i * step, valueOf(i)];
+  return out;
+}
+
+/** A battery-like voltage: slow charge and discharge with a little noise (deterministic). */
+export function batteryVoltage(i) {
+  const x = Math.sin(i * 0.00042) * 0.45 + Math.sin(i * 0.0131) * 0.05;
+  const noise = ((Math.imul(i + 1, 2654435761) >>> 0) / 4294967296 - 0.5) * 0.03;
+  return 12.6 + x + noise;
+}

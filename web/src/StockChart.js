@@ -1,0 +1,532 @@
+// A stock chart drawn with uPlot: title, the plot with a UTC time axis and the value axis,
+// a navigator strip with a draggable window, a scrollbar, crosshair tooltip, optional legend.
+// uPlot only ever receives the decimated readings of the window in view.
+import uPlot from 'uplot';
+import { decimate } from './decimate.js';
+import { escapeHtml, formatDate, formatNumber, formatTemplate } from './format.js';
+import { fontFamily, readOptions } from './options.js';
+import { nearestReading, prepareSeries } from './series.js';
+import { chooseInterval, tickLabel, timeTicks, tooltipDateFormat } from './timeTicks.js';
+import { Navigator } from './Navigator.js';
+import { el, textWidth } from './dom.js';
+
+const TITLE_HEIGHT = 34;
+const X_AXIS_HEIGHT = 26;
+const NAV_GAP = 6;
+const NAV_AXIS_HEIGHT = 16;
+const SCROLLBAR_HEIGHT = 14;
+const SPACING = 10;
+const MIN_SPAN = 1; // ms: the finest span the axis can label
+
+export class StockChart {
+  constructor(container, options) {
+    this.container = container;
+    this.opts = readOptions(options);
+    this.data = prepareSeries(this.opts.series.data);
+    const { tMin, tMax } = this.data;
+    if (this.data.length === 0) this.full = { min: 0, max: 1 };
+    else if (tMax > tMin) this.full = { min: tMin, max: tMax };
+    else this.full = { min: tMin - 30000, max: tMax + 30000 };
+    const minRange = this.opts.xAxis.minRange;
+    const closest = this.data.closest;
+    this.minSpan = Math.max(MIN_SPAN, minRange != null ? minRange : closest ? 5 * closest : MIN_SPAN);
+    this.view = { ...this.full };
+    this.tooltipFormat = tooltipDateFormat(closest);
+    this.yRange = [0, 1];
+    this.yTickInterval = this.opts.yAxis.tickInterval || 1;
+    this.xInterval = null;
+    this.hoverIndex = -1;
+    this.build();
+  }
+
+  build() {
+    const { opts } = this;
+    const root = (this.root = el('div', 'tw-chart'));
+    root.style.background = opts.background;
+    root.style.fontFamily = fontFamily;
+    this.container.innerHTML = '';
+    this.container.appendChild(root);
+    this.measure();
+
+    if (opts.title.text) {
+      const title = el('div', 'tw-title', root);
+      title.textContent = opts.title.text;
+      Object.assign(title.style, opts.title.style, { height: TITLE_HEIGHT + 'px', lineHeight: TITLE_HEIGHT + 'px' });
+    }
+    this.legendEl = opts.legend.enabled ? this.buildLegend() : null;
+    this.mainHost = el('div', 'tw-main', root);
+    this.plot = new uPlot(this.mainOptions(), [[], []], this.mainHost);
+    this.buildHover();
+    if (opts.navigator.enabled || opts.scrollbar.enabled) {
+      this.navigator = new Navigator(this, root);
+    }
+    this.layout();
+    this.redraw();
+    this.bindPlotEvents();
+
+    this.onResize = () => this.resize();
+    window.addEventListener('resize', this.onResize);
+    if (typeof ResizeObserver === 'function') {
+      this.resizeObserver = new ResizeObserver(() => this.resize());
+      this.resizeObserver.observe(this.container);
+    }
+  }
+
+  measure() {
+    const r = this.container.getBoundingClientRect();
+    this.width = Math.max(200, Math.floor(this.container.clientWidth || r.width || 600));
+    this.height = Math.max(160, Math.floor(this.container.clientHeight || r.height || 400));
+  }
+
+  // Places of the parts, top to bottom; the plot takes what the others leave.
+  heights() {
+    const { opts } = this;
+    const title = opts.title.text ? TITLE_HEIGHT : SPACING;
+    const legend = opts.legend;
+    const legendFlow =
+      this.legendEl && !legend.floating && legend.verticalAlign !== 'middle' ? this.legendEl.offsetHeight + 8 : 0;
+    const nav = opts.navigator.enabled ? NAV_GAP + opts.navigator.height + NAV_AXIS_HEIGHT : 0;
+    const scroll = opts.scrollbar.enabled ? SCROLLBAR_HEIGHT + 4 : 0;
+    const main = Math.max(80, this.height - title - legendFlow - nav - scroll - 4);
+    const mainTop = title + (legend.verticalAlign === 'top' ? legendFlow : 0);
+    const navTop = mainTop + main + NAV_GAP;
+    const scrollTop = mainTop + main + nav + 4;
+    return { title, legendFlow, nav, scroll, main, mainTop, navTop, scrollTop };
+  }
+
+  yAxisFonts() {
+    const { labelStyle, titleStyle } = this.opts.yAxis;
+    return {
+      label: `${labelStyle.fontWeight} ${labelStyle.fontSize} ${fontFamily}`,
+      title: `${titleStyle.fontWeight} ${titleStyle.fontSize} ${fontFamily}`,
+    };
+  }
+
+  // Width of the value axis: the offset, the widest label over the whole log, the title.
+  yAxisSize() {
+    const y = this.opts.yAxis;
+    const fonts = this.yAxisFonts();
+    const { vMin, vMax } = this.data;
+    let widest = textWidth(formatTemplate(y.format, 0), fonts.label);
+    if (vMin !== undefined) {
+      const step = this.opts.yAxis.tickInterval || 1;
+      for (const v of [vMin, vMax, Math.floor(vMin / step) * step, Math.ceil(vMax / step) * step]) {
+        widest = Math.max(widest, textWidth(formatTemplate(y.format, v), fonts.label));
+      }
+    }
+    return Math.ceil(Math.max(0, y.offset) + 8 + widest + 6);
+  }
+
+  mainOptions() {
+    const { opts } = this;
+    const y = opts.yAxis;
+    const fonts = this.yAxisFonts();
+    this.ySize = this.yAxisSize();
+    this.yLabelSize = y.title ? parseFloat(y.titleStyle.fontSize) + 6 : 0;
+    const xAxis = {
+      scale: 'x',
+      side: 2,
+      size: X_AXIS_HEIGHT,
+      gap: 5,
+      font: `11px ${fontFamily}`,
+      stroke: '#606060',
+      space: 1,
+      incrs: [1e15],
+      grid: { show: opts.xAxis.gridLineWidth > 0, stroke: opts.xAxis.gridLineColor, width: opts.xAxis.gridLineWidth },
+      ticks: { show: true, stroke: '#C0D0E0', width: 1, size: 5 },
+      border: { show: true, stroke: '#C0D0E0', width: 1 },
+      splits: (u, i, min, max) => {
+        if (!this.data.length) return [];
+        this.xInterval = chooseInterval(max - min, u.bbox.width / uPlot.pxRatio, 100);
+        return timeTicks(min, max, this.xInterval);
+      },
+      values: (u, splits) => splits.map((t) => tickLabel(t, this.xInterval)),
+    };
+    const yAxis = {
+      scale: 'y',
+      side: y.opposite ? 1 : 3,
+      size: this.ySize,
+      gap: Math.max(0, y.offset) + 8,
+      font: fonts.label,
+      stroke: y.labelStyle.color,
+      label: y.title || undefined,
+      labelFont: fonts.title,
+      labelSize: this.yLabelSize,
+      labelGap: 0,
+      space: 1,
+      incrs: [1e15],
+      grid: { show: y.gridLineWidth > 0, stroke: y.gridLineColor, width: y.gridLineWidth },
+      ticks: { show: false },
+      splits: (u, i, min, max) => (this.data.length ? this.yTicks(min, max) : []),
+      values: (u, splits) => splits.map((v) => formatTemplate(y.format, v)),
+    };
+    if (yAxis.label === undefined) delete yAxis.label;
+    const left = y.opposite ? SPACING : 0;
+    const right = y.opposite ? 0 : SPACING;
+    this.plotInset = {
+      left: y.opposite ? left : this.ySize + this.yLabelSize,
+      right: y.opposite ? this.ySize + this.yLabelSize : right,
+    };
+    return {
+      width: this.width,
+      height: this.heights().main,
+      padding: [8, right, 0, left],
+      legend: { show: false },
+      cursor: { show: false },
+      select: { show: false },
+      scales: {
+        x: { time: false, auto: false, range: (u, min, max) => [min, max] },
+        y: { auto: true, range: () => this.yRange },
+      },
+      axes: [xAxis, yAxis],
+      series: [
+        {},
+        {
+          scale: 'y',
+          stroke: opts.series.color,
+          width: opts.series.lineWidth,
+          points: { show: false },
+          spanGaps: false,
+        },
+      ],
+      hooks: { draw: [() => this.afterDraw()] },
+    };
+  }
+
+  /** Value axis ticks: every tickInterval, widened where that would crowd the labels. */
+  yTicks(min, max) {
+    const step = this.yTickInterval;
+    const ticks = [];
+    const k0 = Math.ceil(min / step - 1e-9);
+    const k1 = Math.floor(max / step + 1e-9);
+    for (let k = k0; k <= k1 && ticks.length < 1000; k++) ticks.push(parseFloat((k * step).toPrecision(12)));
+    return ticks;
+  }
+
+  // Range of the value axis for readings between lo and hi: padded, then out to whole ticks.
+  updateYRange(lo, hi) {
+    const y = this.opts.yAxis;
+    const plotHeight = Math.max(40, this.plot.bbox.height / uPlot.pxRatio || this.heights().main - 40);
+    if (lo === undefined) {
+      lo = this.data.vMin;
+      hi = this.data.vMax;
+    }
+    if (lo === undefined) {
+      this.yRange = [y.min ?? 0, y.max ?? 1];
+      return;
+    }
+    if (y.min !== undefined) lo = y.min;
+    if (y.max !== undefined) hi = y.max;
+    let pad = (hi - lo) * 0.05;
+    if (!(pad > 0)) pad = Math.abs(hi) * 0.01 || 0.5;
+    let step = y.tickInterval || niceStep((hi - lo + 2 * pad) / Math.max(2, plotHeight / 72));
+    // A fixed interval is kept unless it would put labels closer than 14 pixels.
+    const maxTicks = Math.max(2, Math.floor(plotHeight / 14));
+    for (let m = 0; (hi - lo + 2 * pad) / step > maxTicks && m < 60; m++) step *= [2, 2.5, 2][m % 3];
+    this.yTickInterval = step;
+    let min = y.min !== undefined ? lo : Math.floor((lo - pad) / step) * step;
+    let max = y.max !== undefined ? hi : Math.ceil((hi + pad) / step) * step;
+    if (!(max > min)) max = min + step;
+    this.yRange = [min, max];
+  }
+
+  /** Shows the time window [min, max], kept inside the log and at least minRange wide. */
+  setView(min, max) {
+    const full = this.full;
+    const fullSpan = full.max - full.min;
+    let span = Math.min(fullSpan, Math.max(this.minSpan, max - min));
+    if (!Number.isFinite(span)) span = fullSpan;
+    let lo = Number.isFinite(min) ? min : full.min;
+    if (max - min < span) lo -= (span - (max - min)) / 2;
+    lo = Math.min(Math.max(lo, full.min), full.max - span);
+    this.view = { min: lo, max: lo + span };
+    this.redraw();
+  }
+
+  redraw() {
+    const u = this.plot;
+    const { min, max } = this.view;
+    const columns = Math.max(1, Math.round(u.bbox.width || this.width * uPlot.pxRatio));
+    const d = this.data.length ? decimate(this.data, min, max, columns) : { x: [], y: [] };
+    this.updateYRange(d.yMin, d.yMax);
+    this.drawn = d;
+    u.batch(() => {
+      u.setData([d.x, d.y], false);
+      u.setScale('x', { min, max });
+    });
+  }
+
+  afterDraw() {
+    if (this.navigator) this.navigator.update();
+    if (this.hoverIndex >= 0) this.showHover(this.hoverIndex);
+    this.container.dispatchEvent(new CustomEvent('chartdraw'));
+  }
+
+  layout() {
+    const h = this.heights();
+    this.root.style.height = this.height + 'px';
+    this.mainHost.style.top = h.mainTop + 'px';
+    this.plot.setSize({ width: this.width, height: h.main });
+    if (this.legendEl) this.placeLegend(h);
+    if (this.navigator) this.navigator.layout(h);
+  }
+
+  resize() {
+    const w = this.width;
+    const hgt = this.height;
+    this.measure();
+    if (w === this.width && hgt === this.height) return;
+    this.layout();
+    this.redraw();
+  }
+
+  // Plot rectangle in CSS pixels, relative to the chart's root element.
+  plotRect() {
+    const u = this.plot;
+    const b = u.bbox;
+    const r = uPlot.pxRatio;
+    return {
+      left: b.left / r,
+      top: this.heights().mainTop + b.top / r,
+      width: b.width / r,
+      height: b.height / r,
+    };
+  }
+
+  buildLegend() {
+    const l = this.opts.legend;
+    const s = this.opts.series;
+    const box = el('div', 'tw-legend' + (l.layout === 'vertical' ? ' tw-vertical' : ''), this.root);
+    Object.assign(box.style, {
+      background: l.backgroundColor,
+      border: l.borderWidth ? `${l.borderWidth}px solid ${l.borderColor}` : 'none',
+      color: l.itemColor,
+    });
+    const item = el('div', 'tw-legend-item', box);
+    const symbol = el('span', 'tw-legend-symbol', item);
+    symbol.style.borderTop = `${Math.max(1, s.lineWidth)}px solid ${s.color}`;
+    el('span', 'tw-legend-name', item).textContent = s.name;
+    return box;
+  }
+
+  placeLegend(h) {
+    const l = this.opts.legend;
+    const box = this.legendEl;
+    const w = box.offsetWidth;
+    const bh = box.offsetHeight;
+    let left;
+    if (l.align === 'left') left = SPACING + l.x;
+    else if (l.align === 'right') left = this.width - SPACING - w + l.x;
+    else left = (this.width - w) / 2 + l.x;
+    let top;
+    if (l.floating || l.verticalAlign === 'middle') {
+      if (l.verticalAlign === 'top') top = SPACING + l.y;
+      else if (l.verticalAlign === 'bottom') top = this.height - SPACING - bh + l.y;
+      else top = (this.height - bh) / 2 + l.y;
+    } else if (l.verticalAlign === 'top') {
+      top = h.title + l.y;
+    } else {
+      top = this.height - bh - 4 + l.y;
+    }
+    box.style.left = Math.round(left) + 'px';
+    box.style.top = Math.round(top) + 'px';
+  }
+
+  buildHover() {
+    const over = this.plot.over;
+    this.crosshair = el('div', 'tw-crosshair', over);
+    this.marker = el('div', 'tw-marker', over);
+    const size = Math.max(8, this.opts.series.lineWidth + 6);
+    Object.assign(this.marker.style, {
+      width: size + 'px',
+      height: size + 'px',
+      marginLeft: -size / 2 + 'px',
+      marginTop: -size / 2 + 'px',
+      background: this.opts.series.color,
+    });
+    this.selection = el('div', 'tw-select', over);
+    this.tooltip = el('div', 'tw-tooltip', this.root);
+    this.tooltip.style.borderColor = this.opts.series.color;
+    this.hideHover();
+  }
+
+  hideHover() {
+    this.hoverIndex = -1;
+    this.crosshair.style.display = 'none';
+    this.marker.style.display = 'none';
+    this.tooltip.style.display = 'none';
+  }
+
+  hoverAt(xCss) {
+    const u = this.plot;
+    const i = nearestReading(this.data, u.posToVal(xCss, 'x'));
+    if (i < 0) this.hideHover();
+    else this.showHover(i);
+  }
+
+  showHover(i) {
+    const u = this.plot;
+    const { t, v } = this.data;
+    const x = u.valToPos(t[i], 'x');
+    const y = u.valToPos(v[i], 'y');
+    const r = this.plotRect();
+    if (!(x >= -0.5 && x <= r.width + 0.5)) {
+      this.hideHover();
+      return;
+    }
+    this.hoverIndex = i;
+    this.crosshair.style.display = 'block';
+    this.crosshair.style.transform = `translateX(${Math.round(x)}px)`;
+    const inside = y >= 0 && y <= r.height;
+    this.marker.style.display = inside ? 'block' : 'none';
+    this.marker.style.transform = `translate(${x}px, ${y}px)`;
+
+    const s = this.opts.series;
+    const value = s.valuePrefix + formatNumber(v[i], s.valueDecimals) + s.valueSuffix;
+    this.tooltip.innerHTML =
+      `<span class="tw-tip-head">${escapeHtml(formatDate(this.tooltipFormat, t[i]))}</span><br>` +
+      `<span class="tw-tip-dot" style="color:${escapeHtml(s.color)}">\u25CF</span> ` +
+      `<span class="tw-tip-name">${escapeHtml(s.name)}</span>: <b class="tw-tip-value">${escapeHtml(value)}</b>`;
+    const tip = this.tooltip;
+    tip.style.display = 'block';
+    const tw = tip.offsetWidth;
+    const th = tip.offsetHeight;
+    const px = r.left + x;
+    const py = r.top + (inside ? y : r.height / 2);
+    let left = px + 14;
+    if (left + tw > this.width - 2) left = px - 14 - tw;
+    left = Math.max(2, left);
+    let top = py - th - 12;
+    if (top < 2) top = py + 14;
+    top = Math.min(top, this.height - th - 2);
+    tip.style.left = Math.round(left) + 'px';
+    tip.style.top = Math.round(top) + 'px';
+  }
+
+  bindPlotEvents() {
+    const over = this.plot.over;
+    const xOf = (e) => e.clientX - over.getBoundingClientRect().left;
+    let drag = null;
+
+    over.addEventListener('mousemove', (e) => {
+      if (!drag) this.hoverAt(xOf(e));
+    });
+    over.addEventListener('mouseleave', () => {
+      if (!drag) this.hideHover();
+    });
+    over.addEventListener('mousedown', (e) => {
+      if (e.button !== 0 || !this.data.length) return;
+      e.preventDefault();
+      const x0 = xOf(e);
+      drag = { x0, view: { ...this.view }, zoom: e.shiftKey, moved: false };
+      over.classList.add(drag.zoom ? 'tw-zooming' : 'tw-panning');
+      const move = (ev) => {
+        const x = xOf(ev);
+        if (Math.abs(x - x0) > 2) drag.moved = true;
+        if (!drag.moved) return;
+        if (drag.zoom) {
+          const a = Math.max(0, Math.min(x0, x));
+          const b = Math.min(this.plotRect().width, Math.max(x0, x));
+          Object.assign(this.selection.style, { display: 'block', left: a + 'px', width: b - a + 'px' });
+        } else {
+          const w = this.plotRect().width;
+          const dt = ((x0 - x) * (drag.view.max - drag.view.min)) / w;
+          this.setView(drag.view.min + dt, drag.view.max + dt);
+        }
+      };
+      const up = (ev) => {
+        window.removeEventListener('mousemove', move, true);
+        window.removeEventListener('mouseup', up, true);
+        over.classList.remove('tw-zooming', 'tw-panning');
+        this.selection.style.display = 'none';
+        const d = drag;
+        drag = null;
+        if (d.zoom && d.moved) {
+          const x = xOf(ev);
+          const a = this.plot.posToVal(Math.min(x0, x), 'x');
+          const b = this.plot.posToVal(Math.max(x0, x), 'x');
+          this.setView(a, b);
+        }
+        this.hoverAt(xOf(ev));
+      };
+      window.addEventListener('mousemove', move, true);
+      window.addEventListener('mouseup', up, true);
+    });
+    over.addEventListener(
+      'wheel',
+      (e) => {
+        if (!this.data.length) return;
+        e.preventDefault();
+        const delta = e.deltaMode === 1 ? e.deltaY * 40 : e.deltaMode === 2 ? e.deltaY * 400 : e.deltaY;
+        const factor = Math.exp(Math.max(-500, Math.min(500, delta)) * 0.002);
+        const at = this.plot.posToVal(xOf(e), 'x');
+        const { min, max } = this.view;
+        const span = Math.max(this.minSpan, (max - min) * factor);
+        const share = (at - min) / (max - min);
+        this.setView(at - share * span, at + (1 - share) * span);
+        this.hoverAt(xOf(e));
+      },
+      { passive: false },
+    );
+    over.addEventListener('dblclick', (e) => {
+      this.setView(this.full.min, this.full.max);
+      this.hoverAt(xOf(e));
+    });
+  }
+
+  /** The chart as scripts see it (and tests): extremes, the series, what is drawn. */
+  api() {
+    if (this.apiObject) return this.apiObject;
+    const c = this;
+    this.apiObject = Object.freeze({
+      renderTo: c.container,
+      xAxis: [
+        Object.freeze({
+          getExtremes: () => ({ min: c.view.min, max: c.view.max, dataMin: c.data.tMin, dataMax: c.data.tMax }),
+          setExtremes: (min, max) => c.setView(min ?? c.full.min, max ?? c.full.max),
+        }),
+      ],
+      yAxis: [
+        Object.freeze({
+          getExtremes: () => ({ min: c.yRange[0], max: c.yRange[1], dataMin: c.data.vMin, dataMax: c.data.vMax }),
+          tickInterval: () => c.yTickInterval,
+        }),
+      ],
+      series: [Object.freeze({ name: c.opts.series.name, color: c.opts.series.color, length: c.data.length })],
+      /** The decimated points last handed to the plot; null stands for a gap. */
+      plotData: () => ({ x: c.drawn.x.slice(), y: c.drawn.y.slice() }),
+      plotRect: () => {
+        const r = c.plotRect();
+        const root = c.root.getBoundingClientRect();
+        return { left: root.left + r.left, top: root.top + r.top, width: r.width, height: r.height };
+      },
+      valueToPixel: (time, value) => {
+        const r = c.plotRect();
+        const root = c.root.getBoundingClientRect();
+        return {
+          x: root.left + r.left + c.plot.valToPos(time, 'x'),
+          y: root.top + r.top + c.plot.valToPos(value, 'y'),
+        };
+      },
+      redraw: () => c.redraw(),
+      destroy: () => c.destroy(),
+    });
+    return this.apiObject;
+  }
+
+  destroy() {
+    window.removeEventListener('resize', this.onResize);
+    if (this.resizeObserver) this.resizeObserver.disconnect();
+    this.plot.destroy();
+    if (this.navigator) this.navigator.destroy();
+    this.root.remove();
+  }
+}
+
+/** A round step (1, 2, 2.5 or 5 times a power of ten) not below raw. */
+export function niceStep(raw) {
+  if (!(raw > 0)) return 1;
+  const mag = Math.pow(10, Math.floor(Math.log10(raw)));
+  for (const m of [1, 2, 2.5, 5, 10]) if (mag * m >= raw * (1 - 1e-9)) return mag * m;
+  return mag * 10;
+}

@@ -1,0 +1,169 @@
+// Turns the series option's points into two sorted typed arrays, times and values.
+// A value that is not a finite number stays in place as NaN: a gap in the line.
+
+function pointOf(p, index, out) {
+  if (Array.isArray(p)) {
+    if (p.length >= 2) {
+      out[0] = p[0];
+      out[1] = p[1];
+    } else {
+      out[0] = index;
+      out[1] = p[0];
+    }
+  } else if (p !== null && typeof p === 'object') {
+    out[0] = p.x == null ? index : p.x;
+    out[1] = p.y;
+  } else {
+    out[0] = index;
+    out[1] = p;
+  }
+}
+
+/** Reads points ([time, value] pairs, {x, y} objects or bare values) into sorted arrays. */
+export function prepareSeries(points) {
+  const list = Array.isArray(points) ? points : [];
+  let t = new Float64Array(list.length);
+  let v = new Float64Array(list.length);
+  const pair = [0, 0];
+  let n = 0;
+  for (let i = 0; i < list.length; i++) {
+    pointOf(list[i], i, pair);
+    const x = pair[0];
+    const y = pair[1];
+    if (typeof x !== 'number' || !Number.isFinite(x)) continue;
+    t[n] = x;
+    v[n] = typeof y === 'number' && Number.isFinite(y) ? y : NaN;
+    n++;
+  }
+  if (n < list.length) {
+    t = t.slice(0, n);
+    v = v.slice(0, n);
+  }
+  ({ t, v } = sortByTime(t, v));
+
+  let closest = Infinity;
+  let vMin = Infinity;
+  let vMax = -Infinity;
+  for (let i = 0; i < n; i++) {
+    if (i > 0) {
+      const d = t[i] - t[i - 1];
+      if (d > 0 && d < closest) closest = d;
+    }
+    const y = v[i];
+    if (y < vMin) vMin = y;
+    if (y > vMax) vMax = y;
+  }
+  return {
+    t,
+    v,
+    length: n,
+    closest: Number.isFinite(closest) ? closest : undefined,
+    tMin: n ? t[0] : undefined,
+    tMax: n ? t[n - 1] : undefined,
+    vMin: vMin <= vMax ? vMin : undefined,
+    vMax: vMin <= vMax ? vMax : undefined,
+  };
+}
+
+/**
+ * Stable sort of the pairs by time. Logs come as a few ascending runs (one per merged file),
+ * so a natural merge sort does one pass over sorted data and few passes over merged logs.
+ */
+export function sortByTime(t, v) {
+  const n = t.length;
+  let bounds = [0];
+  for (let i = 1; i < n; i++) if (t[i] < t[i - 1]) bounds.push(i);
+  bounds.push(n);
+  if (bounds.length <= 2) return { t, v };
+
+  let st = t;
+  let sv = v;
+  let dt = new Float64Array(n);
+  let dv = new Float64Array(n);
+  while (bounds.length > 2) {
+    const next = [0];
+    for (let k = 0; k < bounds.length - 1; k += 2) {
+      const a = bounds[k];
+      const m = bounds[k + 1];
+      const b = k + 2 < bounds.length ? bounds[k + 2] : m;
+      let i = a;
+      let j = m;
+      let o = a;
+      while (i < m && j < b) {
+        if (st[j] < st[i]) {
+          dt[o] = st[j];
+          dv[o++] = sv[j++];
+        } else {
+          dt[o] = st[i];
+          dv[o++] = sv[i++];
+        }
+      }
+      while (i < m) {
+        dt[o] = st[i];
+        dv[o++] = sv[i++];
+      }
+      while (j < b) {
+        dt[o] = st[j];
+        dv[o++] = sv[j++];
+      }
+      next.push(b);
+    }
+    [st, dt] = [dt, st];
+    [sv, dv] = [dv, sv];
+    bounds = next;
+  }
+  return { t: st, v: sv };
+}
+
+/** First index whose time is >= x (n when none). */
+export function lowerBound(t, n, x) {
+  let lo = 0;
+  let hi = n;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (t[mid] < x) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** First index whose time is > x (n when none). */
+export function upperBound(t, n, x) {
+  let lo = 0;
+  let hi = n;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (t[mid] <= x) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** Index of the reading with a value nearest in time to x, or -1 when there is none. */
+export function nearestReading(s, x) {
+  const { t, v, length: n } = s;
+  if (!n) return -1;
+  const r = lowerBound(t, n, x);
+  let best = -1;
+  let bestD = Infinity;
+  // Walk outwards past gaps; stop once a side can no longer win.
+  for (let i = r; i < n; i++) {
+    const d = t[i] - x;
+    if (d >= bestD) break;
+    if (v[i] === v[i]) {
+      best = i;
+      bestD = d;
+      break;
+    }
+  }
+  for (let i = r - 1; i >= 0; i--) {
+    const d = x - t[i];
+    if (d >= bestD) break;
+    if (v[i] === v[i]) {
+      best = i;
+      bestD = d;
+      break;
+    }
+  }
+  return best;
+}
