@@ -81,7 +81,7 @@ public:
 
     void add(const std::uint8_t* data, std::size_t size) { run(data, size, Z_NO_FLUSH); }
 
-    /// Ends the zlib stream; the last chunk takes the remainder.
+    // Ends the zlib stream; the last chunk takes the remainder.
     void finish()
     {
         run(nullptr, 0, Z_FINISH);
@@ -107,9 +107,10 @@ private:
                 used_ = 0;
                 continue;
             }
-            // Room is left in the chunk, so deflate has taken all the input it can for now.
-            if (flush == Z_FINISH ? result == Z_STREAM_END : deflater_->avail_in == 0)
-                return;
+            // Room is left in the chunk, so deflate must have taken all the input (or ended).
+            if (flush == Z_FINISH ? result != Z_STREAM_END : deflater_->avail_in != 0)
+                throw std::runtime_error("deflate stopped early");
+            return;
         }
     }
 
