@@ -140,7 +140,7 @@ export class StockChart {
         this.xInterval = chooseInterval(max - min, u.bbox.width / uPlot.pxRatio, 100);
         return timeTicks(min, max, this.xInterval);
       },
-      values: (u, splits) => splits.map((t) => tickLabel(t, this.xInterval)),
+      values: (u, splits) => (this.xLabels = splits.map((t) => tickLabel(t, this.xInterval))),
     };
     const yAxis = {
       scale: 'y',
@@ -158,7 +158,7 @@ export class StockChart {
       grid: { show: y.gridLineWidth > 0, stroke: y.gridLineColor, width: y.gridLineWidth },
       ticks: { show: false },
       splits: (u, i, min, max) => (this.data.length ? this.yTicks(min, max) : []),
-      values: (u, splits) => splits.map((v) => formatTemplate(y.format, v)),
+      values: (u, splits) => (this.yLabels = splits.map((v) => formatTemplate(y.format, v))),
     };
     if (yAxis.label === undefined) delete yAxis.label;
     const left = y.opposite ? SPACING : 0;
@@ -495,6 +495,8 @@ export class StockChart {
       series: [Object.freeze({ name: c.opts.series.name, color: c.opts.series.color, length: c.data.length })],
       /** The decimated points last handed to the plot; null stands for a gap. */
       plotData: () => ({ x: c.drawn.x.slice(), y: c.drawn.y.slice() }),
+      /** The tick labels of the last drawing of the plot's axes. */
+      axisLabels: () => ({ x: [...(c.xLabels || [])], y: [...(c.yLabels || [])] }),
       plotRect: () => {
         const r = c.plotRect();
         const root = c.root.getBoundingClientRect();
