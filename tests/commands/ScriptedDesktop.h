@@ -1,0 +1,68 @@
+#pragma once
+
+#include "commands/Desktop.h"
+#include "platform/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Plays the user's part from a script and records what the commands show.
+class ScriptedDesktop : public tarnwick::Desktop {
+public:
+    std::optional<std::string> chooseLogToOpen(const std::string& filter) override
+    {
+        openFilters.push_back(filter);
+        if (openAnswers.empty()) {
+            ADD_FAILURE() << "open dialog shown with no answer scripted";
+            return std::nullopt;
+        }
+        auto answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+
+    std::optional<std::string> chooseCopyName(
+        const std::string& filter, const std::string& proposedName) override
+    {
+        saveDialogs.emplace_back(filter, proposedName);
+        return saveAnswer;
+    }
+
+    bool confirm(const std::string& question) override
+    {
+        questions.push_back(question);
+        return answerYes;
+    }
+
+    void showError(const std::string& message) override { errors.push_back(message); }
+    void setStatusLine(const std::string& text) override { statusLine = text; }
+    void setViewMenuEnabled(bool enabled) override { viewMenuEnabled = enabled; }
+    void navigate(const std::string& pagePath) override { navigations.push_back(pagePath); }
+
+    bool moveToTrash(const std::string& path) override
+    {
+        trashRequests.push_back(path);
+        return !trashRefuses && tarnwick::moveToTrash(path);
+    }
+
+    // Script
+    std::deque<std::optional<std::string>> openAnswers;
+    std::optional<std::string> saveAnswer;
+    bool answerYes = false;
+    bool trashRefuses = false;
+
+    // Record
+    std::vector<std::string> openFilters;
+    std::vector<std::pair<std::string, std::string>> saveDialogs;
+    std::vector<std::string> questions;
+    std::vector<std::string> errors;
+    std::optional<std::string> statusLine;
+    std::optional<bool> viewMenuEnabled;
+    std::vector<std::string> navigations;
+    std::vector<std::string> trashRequests;
+};
