@@ -1,6 +1,7 @@
 #include "chart/FileIo.h"
 
 #include "chart/Error.h"
+#include "chart/LargeMemory.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -40,8 +41,10 @@ std::string readWholeFile(const std::string& path)
         throwCannotOpen(path, err);
     }
     std::string content;
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
         content.reserve(static_cast<std::size_t>(info.st_size));
+        adviseHugePages(content.data(), content.capacity());
+    }
     char chunk[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);

@@ -2,6 +2,7 @@
 
 #include "chart/FileIo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -10,28 +11,54 @@ namespace tarnwick {
 
 namespace {
 
-// First CR or LF at or after `p`, or `end`. Looks at eight bytes at a time: logs of a
-// million lines spend most of their reading time here.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+std::uint64_t load8(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The high bit of every byte of `word` that is CR or LF; the lowest one set is the first
+// such byte (the bits above it may be false).
+std::uint64_t lineBreakBits(std::uint64_t word)
+{
+    const std::uint64_t cr = word ^ (kOnes * '\r');
+    const std::uint64_t lf = word ^ (kOnes * '\n');
+    return (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+}
+
+bool isLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// First CR or LF at or after `p`, or `end`, looked for eight bytes at a time.
 const char* findLineBreak(const char* p, const char* end)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101u;
-        constexpr std::uint64_t kHighs = 0x8080808080808080u;
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            const std::uint64_t cr = word ^ (kOnes * '\r');
-            const std::uint64_t lf = word ^ (kOnes * '\n');
-            // The lowest flagged byte of each test is a true match; bytes above it may not be.
-            const std::uint64_t hits = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
-            if (hits != 0)
+        for (; end - p >= 8; p += 8) {
+            if (const std::uint64_t hits = lineBreakBits(load8(p)))
                 return p + (std::countr_zero(hits) >> 3);
-            p += 8;
         }
     }
-    while (p < end && *p != '\r' && *p != '\n')
+    while (p < end && !isLineBreak(*p))
         ++p;
     return p;
+}
+
+// Whether the `length` bytes at `p` hold no CR or LF. Without an early exit, so that for
+// lines of one length (as loggers write them) every branch is foreseen.
+bool holdsNoLineBreak(const char* p, std::size_t length)
+{
+    if (std::endian::native != std::endian::little || length < 8)
+        return std::none_of(p, p + length, isLineBreak);
+    std::uint64_t hits = lineBreakBits(load8(p + length - 8));
+    for (std::size_t i = 0; i + 8 <= length; i += 8)
+        hits |= lineBreakBits(load8(p + i));
+    return hits == 0;
 }
 
 } // namespace
@@ -40,7 +67,7 @@ LineCursor::LineCursor(std::string_view text)
     : pos_(text.data())
     , end_(text.data() + text.size())
 {
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+    if (const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size()))
         end_ = static_cast<const char*>(nul);
 }
 
@@ -48,9 +75,15 @@ bool LineCursor::next(std::string_view& line)
 {
     if (pos_ == end_)
         return false;
-    const char* lineEnd = findLineBreak(pos_, end_);
-    line = std::string_view(pos_, static_cast<std::size_t>(lineEnd - pos_));
-    pos_ = lineEnd;
+    // Most lines are as long as the one before: confirming that is cheaper than a search.
+    std::size_t length = lastLength_;
+    if (length >= static_cast<std::size_t>(end_ - pos_) || !isLineBreak(pos_[length])
+        || !holdsNoLineBreak(pos_, length)) {
+        length = static_cast<std::size_t>(findLineBreak(pos_, end_) - pos_);
+        lastLength_ = length;
+    }
+    line = std::string_view(pos_, length);
+    pos_ += length;
     if (pos_ != end_) {
         // CR LF is one line end; LF CR is two, with an empty line between them.
         if (*pos_ == '\r' && pos_ + 1 != end_ && pos_[1] == '\n')

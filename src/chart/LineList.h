@@ -20,6 +20,7 @@ public:
 private:
     const char* pos_;
     const char* end_;
+    std::size_t lastLength_ = 0;
 };
 
 /// The lines of `text` as views into it.

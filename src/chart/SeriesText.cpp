@@ -4,6 +4,7 @@
 #include "chart/FieldCursor.h"
 #include "chart/IntegerText.h"
 #include "chart/LineList.h"
+#include "chart/LoggerLine.h"
 #include "chart/ScriptValue.h"
 
 #include <cstring>
@@ -113,8 +114,13 @@ TextBuffer buildSeriesText(std::string_view logText, RunState& state)
     LineCursor lines(logText);
     std::string_view line;
     std::size_t lineNumber = 0;
-    while (lines.next(line))
-        convertLine(line, ++lineNumber, state, series);
+    while (lines.next(line)) {
+        ++lineNumber;
+        // Once the first reading is recorded, the logger's own lines take a quicker road
+        // to the same point text.
+        if (state.FirstReadingTime.empty() || !appendLoggerPoint(line, series))
+            convertLine(line, lineNumber, state, series);
+    }
     series.append("],");
     return series;
 }

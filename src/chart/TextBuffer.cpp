@@ -1,5 +1,7 @@
 #include "chart/TextBuffer.h"
 
+#include "chart/LargeMemory.h"
+
 #include <algorithm>
 
 namespace tarnwick {
@@ -9,6 +11,7 @@ void TextBuffer::reserve(std::size_t capacity)
     if (capacity <= capacity_)
         return;
     auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    adviseHugePages(data.get(), capacity);
     if (size_ != 0)
         std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tarnwick {
+
+/// Asks the system to back the 2 MB stretches inside a large, not yet written buffer with
+/// huge pages. A million-reading log fills tens of megabytes, and faulting those in 4 KB
+/// pages costs more than converting them. Only advice: without it the buffer works alike.
+void adviseHugePages(void* data, std::size_t size);
+
+} // namespace tarnwick

@@ -1,0 +1,119 @@
+#include "chart/LoggerLine.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace tarnwick {
+
+namespace {
+
+// Eight bytes of a line form: "9" stands for any decimal digit, other characters for themselves.
+struct WordPattern {
+    std::uint64_t literalMask = 0;
+    std::uint64_t literals = 0;
+
+    explicit constexpr WordPattern(const char (&form)[9])
+    {
+        for (int i = 0; i < 8; ++i) {
+            if (form[i] != '9') {
+                literalMask |= std::uint64_t { 0xFF } << (8 * i);
+                literals |= std::uint64_t { static_cast<unsigned char>(form[i]) } << (8 * i);
+            }
+        }
+    }
+
+    bool matches(std::uint64_t word) const
+    {
+        constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
+        constexpr std::uint64_t kThrees = 0x3030303030303030u;
+        constexpr std::uint64_t kSixes = 0x0606060606060606u;
+        // Literal places are set to "0" so that one test checks every digit place: a
+        // byte is a digit when its high nibble is 3 and adding 6 keeps it so.
+        const std::uint64_t digits = (word & ~literalMask) | (kThrees & literalMask);
+        return (word & literalMask) == literals && (digits & kHighNibbles) == kThrees
+            && ((digits + kSixes) & kHighNibbles) == kThrees;
+    }
+};
+
+// The 20 bytes before the volts, seen as three overlapping words.
+constexpr WordPattern kBytes0To7("99/99/99");
+constexpr WordPattern kBytes8To15("99 99:99");
+constexpr WordPattern kBytes12To19("9:99:99,");
+constexpr std::size_t kVoltsStart = 20;
+constexpr std::size_t kLongestVolts = 16;
+
+std::uint64_t load8(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// Digits with at most one decimal point, at least one digit: a plain number as it stands.
+bool isLoggerVolts(std::string_view volts)
+{
+    int points = 0;
+    int digits = 0;
+    for (char c : volts) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
+} // namespace
+
+bool appendLoggerPoint(std::string_view line, TextBuffer& series)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    if (line.size() <= kVoltsStart || line.size() > kVoltsStart + kLongestVolts)
+        return false;
+    const char* p = line.data();
+    if (!kBytes0To7.matches(load8(p)) || !kBytes8To15.matches(load8(p + 8))
+        || !kBytes12To19.matches(load8(p + 12)))
+        return false;
+    const std::string_view volts = line.substr(kVoltsStart);
+    if (!isLoggerVolts(volts))
+        return false;
+
+    // Month text: the month part minus one, at least two digits ("00" for 01, "-01" for 00).
+    const int month = (p[3] - '0') * 10 + (p[4] - '0') - 1;
+    char monthText[3] = { '-', '0', '1' };
+    std::size_t monthSize = 3;
+    if (month >= 0) {
+        monthText[0] = static_cast<char>('0' + month / 10);
+        monthText[1] = static_cast<char>('0' + month % 10);
+        monthSize = 2;
+    }
+
+    // "[Date.UTC(" yyyy "," month "," dd "," hh,mm,ss ")," volts "],". Copies of fixed
+    // size only: a short copy of varying size costs more than the whole rest here.
+    char* out = series.extend(31 + monthSize + volts.size());
+    std::memcpy(out, "[Date.UTC(", 10);
+    std::memcpy(out + 10, p + 6, 4);
+    out[14] = ',';
+    std::memcpy(out + 15, monthText, 3); // a third byte beyond a two-digit month is overwritten next
+    out += 15 + monthSize;
+    out[0] = ',';
+    std::memcpy(out + 1, p, 2);
+    out[3] = ',';
+    // "hh:mm:ss" becomes "hh,mm,ss": the colons sit at bytes 2 and 5 of the word.
+    constexpr std::uint64_t kColonsToCommas
+        = std::uint64_t { ':' ^ ',' } << 16 | std::uint64_t { ':' ^ ',' } << 40;
+    const std::uint64_t time = load8(p + 11) ^ kColonsToCommas;
+    std::memcpy(out + 4, &time, 8);
+    std::memcpy(out + 12, "),", 2);
+    out += 14;
+    for (char c : volts)
+        *out++ = c;
+    std::memcpy(out, "],", 2);
+    return true;
+}
+
+} // namespace tarnwick
