@@ -1,0 +1,111 @@
+// tarnwick-chart: builds the chart page from logs without the window, as Open and Add do.
+#include "chart/CreateHighChart.h"
+#include "chart/Error.h"
+#include "chart/MergeLogs.h"
+#include "chart/ProgramPaths.h"
+#include "chart/RunState.h"
+#include "chart/ScriptLibraries.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: tarnwick-chart [--folder DIR] LOG [LOG ...]
+
+Builds the battery voltage chart page from logger CSV logs ("dd/mm/yyyy hh:mm:ss,volts"),
+exactly as the Tarnwick program does, and prints the page's path.
+
+DIR plays the program folder (default: the current directory). The tool creates DIR/js if
+it is missing and writes highstock.js and jquery.min.js into it unless files of those
+names are already there. The first LOG is charted as File > Open does. Each further LOG is
+added as Edit > Add does: the current log's lines followed by the added log's lines are
+written to DIR/js/New.csv, which is then charted. The page is DIR/js/Battery-Volts.htm;
+a file DIR/js/highchart-template.htm, if present, is used in place of the built-in
+chart template.
+
+On success the page's path is printed and the exit status is 0. On failure the error is
+printed to standard error, the exit status is 1, and the page is left as it was.
+
+Options:
+  --folder DIR   the folder that holds js/ (the program folder)
+  --help         show this text
+)";
+
+// The program folder's form: absolute, without a trailing "/" except at the root.
+std::string programFolderFrom(const std::string& folder)
+{
+    std::string path = std::filesystem::absolute(folder).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string fullPath(const std::string& path)
+{
+    return std::filesystem::absolute(path).string();
+}
+
+void chartLogs(const std::string& programFolder, const std::vector<std::string>& logs)
+{
+    std::error_code ignored;
+    std::filesystem::create_directory(tarnwick::jsFolderPath(programFolder), ignored);
+    tarnwick::writeMissingScriptLibraries(tarnwick::jsFolderPath(programFolder));
+
+    tarnwick::RunState state;
+    state.CurrentLogFile = fullPath(logs.front());
+    tarnwick::CreateHighChart(programFolder, state.CurrentLogFile, state);
+    for (std::size_t i = 1; i < logs.size(); ++i) {
+        const std::string merged = tarnwick::mergedLogPath(programFolder);
+        tarnwick::mergeLogs(state.CurrentLogFile, fullPath(logs[i]), merged);
+        state.CurrentLogFile = merged;
+        tarnwick::CreateHighChart(programFolder, merged, state);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string folder = ".";
+    std::vector<std::string> logs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+            return 0;
+        }
+        if (arg == "--folder" && i + 1 < argc) {
+            folder = argv[++i];
+        } else if (arg.starts_with("--folder=")) {
+            folder = std::string(arg.substr(9));
+        } else if (arg == "--") {
+            logs.insert(logs.end(), argv + i + 1, argv + argc);
+            break;
+        } else if (arg.starts_with("-") && arg != "-") {
+            std::fprintf(stderr, "tarnwick-chart: unknown option %s\n\n%s", argv[i], kUsage.data());
+            return 2;
+        } else {
+            logs.emplace_back(arg);
+        }
+    }
+    if (logs.empty()) {
+        std::fprintf(stderr, "%s", kUsage.data());
+        return 2;
+    }
+
+    try {
+        const std::string programFolder = programFolderFrom(folder);
+        chartLogs(programFolder, logs);
+        std::printf("%s\n", tarnwick::chartPagePath(programFolder).c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", tarnwick::errorBoxText(e.what()).c_str());
+        return 1;
+    }
+}
