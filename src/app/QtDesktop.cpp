@@ -1,0 +1,125 @@
+#include "app/QtDesktop.h"
+
+#include "app/Unit1.h"
+#include "platform/ErrorBox.h"
+#include "platform/KeptFileDialog.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace tarnwick {
+
+namespace {
+
+QString fromPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// A message box that takes its place only once it knows its own size.
+class QuestionBox : public QMessageBox {
+public:
+    QuestionBox(const QString& question, QWidget& window)
+        : QMessageBox(QMessageBox::Question, QStringLiteral("Confirm"), question, NoButton, &window)
+        , window_(window)
+    {
+        setTextFormat(Qt::PlainText);
+        yes_ = addButton(QStringLiteral("&Yes"), YesRole);
+        QPushButton* no = addButton(QStringLiteral("&No"), NoRole);
+        setDefaultButton(yes_);
+        setEscapeButton(no);
+    }
+    bool answeredYes() const { return clickedButton() == yes_; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QScreen* screen = window_.screen();
+        move(
+            QtDesktop::questionPosition(window_.frameGeometry(), screen->geometry(), frameGeometry().size()));
+    }
+
+private:
+    QWidget& window_;
+    QPushButton* yes_ = nullptr;
+};
+
+} // namespace
+
+QtDesktop::QtDesktop(TForm1& form)
+    : form_(form)
+{
+}
+
+QPoint QtDesktop::questionPosition(const QRect& windowFrame, const QRect& screen, const QSize& box)
+{
+    QPoint place(screen.left() + (screen.width() - box.width()) / 2,
+        screen.top() + (screen.height() - box.height()) / 2);
+    const int x = windowFrame.left() + windowFrame.width() / 2 - 150;
+    const int y = windowFrame.top() + 200;
+    if (x >= 0)
+        place.setX(x);
+    if (y >= 0)
+        place.setY(y);
+    return place;
+}
+
+std::optional<std::string> QtDesktop::chooseLogToOpen(const std::string& filter)
+{
+    if (!filter.empty())
+        form_.OpenDialog1->setFilter(filter);
+    auto chosen = form_.OpenDialog1->execute();
+    // From here on the chart is being built, until the handler returns.
+    if (chosen)
+        busy_.start();
+    return chosen;
+}
+
+std::optional<std::string> QtDesktop::chooseCopyName(
+    const std::string& filter, const std::string& proposedName)
+{
+    busy_.stop();
+    form_.SaveDialog1->setFilter(filter);
+    form_.SaveDialog1->setFileName(fromPath(proposedName));
+    return form_.SaveDialog1->execute();
+}
+
+bool QtDesktop::confirm(const std::string& question)
+{
+    busy_.stop();
+    QuestionBox box(fromPath(question), form_);
+    box.exec();
+    return box.answeredYes();
+}
+
+void QtDesktop::showError(const std::string& message)
+{
+    busy_.stop();
+    showErrorBox(&form_, message);
+}
+
+void QtDesktop::setStatusLine(const std::string& text)
+{
+    form_.setStatusLine(fromPath(text));
+}
+
+void QtDesktop::setViewMenuEnabled(bool enabled)
+{
+    form_.mnuView->setEnabled(enabled);
+}
+
+void QtDesktop::navigate(const std::string& pagePath)
+{
+    form_.WebBrowser1->navigate(pagePath);
+}
+
+bool QtDesktop::moveToTrash(const std::string& path)
+{
+    return form_.RecycleFile(path);
+}
+
+} // namespace tarnwick

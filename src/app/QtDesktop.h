@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/BusyCursor.h"
+#include "commands/Desktop.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace tarnwick {
+
+class TForm1;
+
+/// The log commands' view of the main window: its dialogs, status line, View menu,
+/// browser view and the desktop trash.
+class QtDesktop : public Desktop {
+public:
+    explicit QtDesktop(TForm1& form);
+
+    /// Where the "Confirm" question goes: 150 px left of the window frame's middle and
+    /// 200 px below its top; an axis whose coordinate would be negative stays centred.
+    static QPoint questionPosition(const QRect& windowFrame, const QRect& screen, const QSize& box);
+
+    std::optional<std::string> chooseLogToOpen(const std::string& filter) override;
+    std::optional<std::string> chooseCopyName(
+        const std::string& filter, const std::string& proposedName) override;
+    bool confirm(const std::string& question) override;
+    void showError(const std::string& message) override;
+    void setStatusLine(const std::string& text) override;
+    void setViewMenuEnabled(bool enabled) override;
+    void navigate(const std::string& pagePath) override;
+    bool moveToTrash(const std::string& path) override;
+
+    /// Ends the busy cursor that a chosen log starts (the chart is being built).
+    void endBusy() { busy_.stop(); }
+
+private:
+    TForm1& form_;
+    BusyCursor busy_;
+};
+
+} // namespace tarnwick

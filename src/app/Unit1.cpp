@@ -1,0 +1,290 @@
+#include "app/Unit1.h"
+
+#include "app/Unit2.h"
+#include "chart/FileIo.h"
+#include "chart/ProgramPaths.h"
+#include "chart/Resource.h"
+#include "chart/ScriptLibraries.h"
+#include "commands/LogCommands.h"
+#include "platform/ErrorBox.h"
+#include "platform/HiddenList.h"
+#include "platform/KeptFileDialog.h"
+#include "platform/Shell.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSessionManager>
+
+#include <filesystem>
+#include <system_error>
+
+namespace tarnwick {
+
+namespace {
+
+// The client area below the menu bar at start: the panel (892 x 530) and the status bar.
+constexpr int kClientWidth = 892;
+constexpr int kClientHeight = 549;
+// The smallest whole window, frame included.
+constexpr QSize kMinimumWindow(900, 600);
+
+QString fromPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+LocalDate today()
+{
+    const QDate date = QDate::currentDate();
+    return LocalDate { date.year(), date.month(), date.day() };
+}
+
+} // namespace
+
+void DeleteAssetsFolder(const std::string& Path)
+{
+    deleteTree(Path);
+}
+
+TForm1::TForm1(std::string programFolder, QWidget* parent)
+    : QMainWindow(parent)
+    , programFolder_(std::move(programFolder))
+    , desktop_(*this)
+{
+    setupUi(this);
+    for (QAction* separator : { N1, N2, N3, N4, N5 })
+        separator->setSeparator(true);
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    setFont(font);
+    // Menus and the status bar keep the desktop's own fonts.
+    MainMenu1->setFont(QApplication::font(MainMenu1));
+    StatusBar1->setFont(QApplication::font(StatusBar1));
+
+    // A label, not showMessage(): hovering a menu item must not wipe the status line.
+    statusText_ = new QLabel(StatusBar1);
+    statusText_->setObjectName(QStringLiteral("StatusText"));
+    statusText_->setTextFormat(Qt::PlainText);
+    // A long path must not widen the window.
+    statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(statusText_, 1);
+
+    OpenDialog1 = new KeptFileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("csv"));
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    SaveDialog1 = new KeptFileDialog(this, QFileDialog::AcceptSave, QStringLiteral("csv"));
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SavePictureDialog1 = new KeptFileDialog(this, QFileDialog::AcceptSave, QStringLiteral("jpg"));
+    SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
+    SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    SavePictureDialog1->setFilter("Jpeg Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png");
+
+    connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
+    connect(Edit1, &QMenu::aboutToShow, this, &TForm1::Edit1Click);
+    connect(mnuHelp, &QMenu::aboutToShow, this, &TForm1::mnuHelpClick);
+    connect(mnuOpen, &QAction::triggered, this, &TForm1::mnuOpenClick);
+    connect(mnuSaveAs, &QAction::triggered, this, &TForm1::mnuSaveAsClick);
+    connect(mnuSaveImageAs, &QAction::triggered, this, &TForm1::mnuSaveImageAsClick);
+    connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
+    connect(mnuMove, &QAction::triggered, this, &TForm1::mnuMoveClick);
+    connect(mnuAdd, &QAction::triggered, this, &TForm1::mnuAddClick);
+    connect(mnuCSVFile, &QAction::triggered, this, &TForm1::mnuCSVFileClick);
+    connect(mnuAbout, &QAction::triggered, this, &TForm1::mnuAboutClick);
+    connect(mnuRecover, &QAction::triggered, this, &TForm1::mnuRecoverClick);
+    // The desktop session ending closes the program as any other way of closing does.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        bool CanClose = true;
+        FormCloseQuery(CanClose);
+    });
+
+    designedSize_ = QSize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight);
+    resize(designedSize_);
+    updateMinimumSize();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::showCentred()
+{
+    const QRect screen = this->screen()->availableGeometry();
+    move(screen.center() - QPoint(width() / 2, height() / 2));
+    show();
+}
+
+void TForm1::setStatusLine(const QString& text)
+{
+    statusText_->setText(text);
+}
+
+bool TForm1::RecycleFile(const std::string& path)
+{
+    return moveToTrash(path);
+}
+
+void TForm1::FormCreate()
+{
+    guarded(this, [this] {
+        QDir::setCurrent(fromPath(programFolder_));
+        const std::string jsFolder = jsFolderPath(programFolder_);
+        std::error_code ignored;
+        std::filesystem::create_directory(jsFolder, ignored);
+        markHidden(programFolder_, "js");
+        writeMissingScriptLibraries(jsFolder);
+    });
+}
+
+void TForm1::FormCloseQuery(bool& CanClose)
+{
+    guarded(this, [this] {
+        // Always the program folder's own js, named in full: a file dialog may have
+        // left the current directory where another "js" lies.
+        const std::string jsFolder = jsFolderPath(programFolder_);
+        std::error_code ignored;
+        if (std::filesystem::is_directory(jsFolder, ignored)) {
+            QDir::setCurrent(fromPath(programFolder_));
+            DeleteAssetsFolder(jsFolder);
+        }
+    });
+    CanClose = true;
+}
+
+void TForm1::File1Click()
+{
+    guarded(this, [this] {
+        mnuSaveAs->setEnabled(fileExists(runState_.CurrentLogFile));
+        mnuSaveImageAs->setEnabled(WebBrowser1->hasDocument());
+        mnuSaveAs->setText(statusLine().contains(QLatin1Char('+'))
+                ? QStringLiteral("Save Chart CSV File As...")
+                : QStringLiteral("Save CSV File As..."));
+    });
+}
+
+void TForm1::Edit1Click()
+{
+    guarded(this, [this] {
+        mnuMove->setEnabled(fileExists(runState_.CurrentLogFile));
+        mnuAdd->setEnabled(fileExists(runState_.CurrentLogFile));
+    });
+}
+
+void TForm1::mnuHelpClick()
+{
+    guarded(this, [this] { mnuRecover->setEnabled(!fileExists(recoveredTemplatePath(programFolder_))); });
+}
+
+void TForm1::Close1Click()
+{
+    close();
+}
+
+void TForm1::mnuOpenClick()
+{
+    guarded(this, [this] {
+        const auto idle = qScopeGuard([this] { desktop_.endBusy(); });
+        openLog(programFolder_, runState_, desktop_);
+    });
+}
+
+void TForm1::mnuAddClick()
+{
+    guarded(this, [this] {
+        const auto idle = qScopeGuard([this] { desktop_.endBusy(); });
+        addLog(programFolder_, runState_, desktop_);
+    });
+}
+
+void TForm1::mnuSaveAsClick()
+{
+    guarded(this, [this] { saveLogAs(programFolder_, runState_, desktop_, today()); });
+}
+
+void TForm1::mnuMoveClick()
+{
+    guarded(this, [this] { moveLog(programFolder_, runState_, desktop_); });
+}
+
+void TForm1::mnuSaveImageAsClick()
+{
+    guarded(this, [this] {
+        SavePictureDialog1->setFileName(
+            QStringLiteral("Battery-Volts.") + SavePictureDialog1->defaultSuffix());
+        const auto path = SavePictureDialog1->execute();
+        if (!path)
+            return;
+        BusyCursor busy;
+        busy.start();
+        SaveChartImage(*WebBrowser1, *path);
+    });
+}
+
+void TForm1::mnuCSVFileClick()
+{
+    guarded(this, [this] { openInTextEditor(runState_.CurrentLogFile); });
+}
+
+void TForm1::mnuRecoverClick()
+{
+    guarded(this, [this] {
+        OutputFile file(recoveredTemplatePath(programFolder_));
+        file.write(findResource("HIGHTEMPLATE"));
+        file.close();
+    });
+}
+
+void TForm1::mnuAboutClick()
+{
+    guarded(this, [this] {
+        if (!Form2_)
+            return;
+        const QRect frame = frameGeometry();
+        Form2_->move(frame.left() + 30, frame.top() + 20);
+        Form2_->exec();
+    });
+}
+
+bool TForm1::event(QEvent* event)
+{
+    // Menu items carry no status tips; none may replace the status line either.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    if (CanClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    updateMinimumSize();
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    updateMinimumSize();
+}
+
+void TForm1::updateMinimumSize()
+{
+    // The minimum holds for the whole window; the window manager's frame is known only
+    // once the window is shown. Never more than the designed size, so that without a
+    // frame (no window manager) the window still opens at its designed size.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize((kMinimumWindow - frame).boundedTo(designedSize_));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/QtDesktop.h"
+#include "chart/RunState.h"
+#include "ui_TForm1.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QString>
+
+#include <string>
+
+namespace tarnwick {
+
+class KeptFileDialog;
+class TForm2;
+
+/// Deletes the file or folder `Path` with everything below it, permanently; reports nothing.
+void DeleteAssetsFolder(const std::string& Path);
+
+/// The main window: the chart in the browser view, the menus and the status line.
+class TForm1 : public QMainWindow, public Ui::TForm1 {
+    Q_OBJECT
+public:
+    /// The window of the program that lives in `programFolder`; runs FormCreate.
+    explicit TForm1(std::string programFolder, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    /// The About box that Help > About... shows.
+    void setAboutBox(TForm2* box) { Form2_ = box; }
+    /// Shows the window for the first time, centred on the screen.
+    void showCentred();
+
+    const std::string& programFolder() const { return programFolder_; }
+    RunState& runState() { return runState_; }
+    /// The one text of the status bar; replaced whole, never cleared.
+    QString statusLine() const { return statusText_->text(); }
+    void setStatusLine(const QString& text);
+
+    /// Sends one file to the desktop trash; true when it arrived there.
+    bool RecycleFile(const std::string& path);
+
+    void FormCreate();
+    void FormCloseQuery(bool& CanClose);
+    void File1Click();
+    void Edit1Click();
+    void mnuHelpClick();
+    void Close1Click();
+    void mnuOpenClick();
+    void mnuAddClick();
+    void mnuSaveAsClick();
+    void mnuMoveClick();
+    void mnuSaveImageAsClick();
+    void mnuCSVFileClick();
+    void mnuRecoverClick();
+    void mnuAboutClick();
+
+    KeptFileDialog* OpenDialog1 = nullptr;
+    KeptFileDialog* SaveDialog1 = nullptr;
+    KeptFileDialog* SavePictureDialog1 = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void updateMinimumSize();
+
+    std::string programFolder_;
+    RunState runState_;
+    QtDesktop desktop_;
+    QLabel* statusText_ = nullptr;
+    TForm2* Form2_ = nullptr;
+    QSize designedSize_;
+};
+
+} // namespace tarnwick

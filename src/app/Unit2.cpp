@@ -1,0 +1,62 @@
+#include "app/Unit2.h"
+
+#include "platform/ErrorBox.h"
+#include "platform/Shell.h"
+
+#include <QMouseEvent>
+
+namespace tarnwick {
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent)
+    , openUrl_(&tarnwick::openUrl)
+{
+    setupUi(this);
+    setWindowFlags(
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(524, 329);
+    Label3->setText(QString::fromUtf8(kLoggerWebPage));
+
+    // Each label is as wide as its text in its own font, as the layout was drawn.
+    for (QLabel* label : { Label1, Label2, Label3, Label4, Label5, Label6 }) {
+        label->ensurePolished();
+        label->resize(label->sizeHint().width(), label->height());
+    }
+    Label3->installEventFilter(this);
+    Label5->installEventFilter(this);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    Button1->setFocus();
+}
+
+void TForm2::Button1Click()
+{
+    accept();
+}
+
+void TForm2::Label3Click()
+{
+    guarded(this, [this] { openUrl_(Label3->text().toStdString()); });
+}
+
+void TForm2::Label5Click()
+{
+    guarded(this, [this] { openUrl_(kChartLicenceUrl); });
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* label = static_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
+            if (watched == Label3)
+                Label3Click();
+            else if (watched == Label5)
+                Label5Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+namespace tarnwick {
+
+/// One file dialog object that keeps its file name and filter choice between showings.
+/// Qt's own widget dialog, so every showing behaves the same on every desktop.
+class KeptFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    KeptFileDialog(QWidget* parent, AcceptMode mode, const QString& defaultSuffix);
+
+    /// "Description|pattern|Description|pattern..." as Qt name filters, the description
+    /// shown as it stands; "*.*" matches every file, also names without a dot.
+    static QStringList nameFiltersFor(const std::string& filter);
+
+    /// Replaces the filter list; the entry picked last stays picked where the list has it.
+    void setFilter(const std::string& filter);
+    /// The name the next showing starts with; after an accepted showing, the chosen path.
+    void setFileName(const QString& fileName);
+    QString fileName() const { return fileName_; }
+    /// Zero-based entry of the filter list picked last.
+    int filterIndex() const { return filterIndex_; }
+
+    /// Shows the dialog modally; the chosen full path, or nothing when cancelled.
+    std::optional<std::string> execute();
+
+private:
+    QStringList filters_;
+    QString fileName_;
+    int filterIndex_ = 0;
+};
+
+} // namespace tarnwick
