@@ -1,0 +1,211 @@
+#include "chart/CreateHighChart.h"
+
+#include "TestFiles.h"
+#include "chart/LineList.h"
+#include "chart/ProgramPaths.h"
+#include "chart/Resource.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string replaced(std::string text, const std::string& marker, const std::string& by)
+{
+    const auto at = text.find(marker);
+    EXPECT_NE(at, std::string::npos) << marker;
+    return text.replace(at, marker.size(), by);
+}
+
+// The built-in template, each of its five placeholders replaced by hand.
+std::string builtInPage(const std::string& date, const std::string& series)
+{
+    std::string page(findResource("HIGHTEMPLATE"));
+    page = replaced(page, "%%TITLE%%", "Battery Voltage over Time");
+    page = replaced(page, "%%TICKINTERVAL%%", "0.5");
+    page = replaced(page, "%%VGRID%%", "1");
+    page = replaced(page, "%%DATE%%", date);
+    return replaced(page, "%%DATA%%", series);
+}
+
+class CreateHighChartTest : public testing::Test {
+protected:
+    void SetUp() override { fs::create_directory(folder_ / "js"); }
+
+    std::string log(const std::string& content)
+    {
+        const std::string path = folder_ / ("log" + std::to_string(++logs_) + ".csv");
+        test::writeFile(path, content);
+        return path;
+    }
+    std::string page() const { return test::readFile(chartPagePath(folder_.path())); }
+    std::string build(const std::string& content)
+    {
+        CreateHighChart(folder_.path(), log(content), state_);
+        return page();
+    }
+
+    test::TempFolder folder_;
+    RunState state_;
+    int logs_ = 0;
+};
+
+TEST_F(CreateHighChartTest, BuiltInTemplateFilledLineForLine)
+{
+    EXPECT_EQ(build("Date Time,Volts\r\n21/02/2020 14:05:30,12.64\r\n1/2/2020 9:05,12.5\r\n"),
+        builtInPage(
+            "21/02/2020", "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(2020,01,1,9,05),12.5],],"));
+    EXPECT_NE(page().find("text: 'Battery voltage - 21/02/2020'"), std::string::npos);
+    EXPECT_EQ(state_.FirstReadingTime, "140530");
+}
+
+TEST_F(CreateHighChartTest, LogWithoutReadingsGivesEmptySeriesAndDate)
+{
+    EXPECT_EQ(build("Date Time,Volts\r\n"), builtInPage("", "[],"));
+    EXPECT_NE(page().find("text: 'Battery voltage - '\r\n"), std::string::npos);
+}
+
+TEST_F(CreateHighChartTest, ThousandsOfReadingsLandOnTheDataLine)
+{
+    std::string content;
+    for (int i = 0; i < 5000; ++i)
+        content += "21/02/2020 14:" + std::to_string(10 + i / 600) + ":" + std::to_string(10 + i % 50)
+            + ",12.6\r\n";
+    const std::string text = build(content);
+    EXPECT_EQ(splitLines(text).size(), splitLines(findResource("HIGHTEMPLATE")).size());
+    EXPECT_NE(text.find("[Date.UTC(2020,01,21,14,18,59),12.6],],\r\n"), std::string::npos);
+}
+
+TEST_F(CreateHighChartTest, SampleLog)
+{
+    state_.CurrentLogFile = std::string(TARNWICK_FIXTURES_DIR) + "/../../samples/LOG0001.CSV";
+    CreateHighChart(folder_.path(), state_.CurrentLogFile, state_);
+    EXPECT_EQ(state_.FirstReadingDate, "14/03/2021");
+    EXPECT_EQ(state_.FirstReadingTime, "080000");
+    EXPECT_NE(page().find("[Date.UTC(2021,02,15,07,12,00),10.38]"), std::string::npos);
+}
+
+TEST_F(CreateHighChartTest, OverrideTemplateUsedAsItStands)
+{
+    fs::copy_file(test::fixture("override-template.htm"), overrideTemplatePath(folder_.path()));
+    EXPECT_EQ(build("21/02/2020 14:05:30,12.64"),
+        "<plain line>\r\n"
+        "cr line\r\n"
+        "lf line\r\n"
+        "100% and %%\r\n"
+        "Title Battery Voltage over Time and %%title%%\r\n"
+        "21/02/2020 21/02/2020\r\n"
+        "split %%DA\r\n"
+        "TA%% here\r\n"
+        "data: [[Date.UTC(2020,01,21,14,05,30),12.64],],\r\n"
+        "last line without break\r\n");
+}
+
+TEST_F(CreateHighChartTest, OverrideTemplateEdgeCases)
+{
+    const std::string overridePath = overrideTemplatePath(folder_.path());
+    test::writeFile(overridePath, "");
+    EXPECT_EQ(build("21/02/2020 14:05:30,12.64"), "");
+
+    test::writeFile(overridePath, std::string("a %%VGRID%%\nb\0%%DATA%%\r\n", 22));
+    EXPECT_EQ(build("21/02/2020 14:05:30,12.64"), "a 1\r\nb\r\n");
+
+    test::writeFile(overridePath, "no readings\r\n");
+    EXPECT_EQ(build("21/02/2020 14:05:30,12.64"), "no readings\r\n");
+
+    // Removed again, the built-in template is back at the next build.
+    fs::remove(overridePath);
+    EXPECT_EQ(build("Date\r\n"), builtInPage("21/02/2020", "[],"));
+
+    // A folder of that name is no template.
+    fs::create_directory(overridePath);
+    EXPECT_EQ(build("Date\r\n"), builtInPage("21/02/2020", "[],"));
+}
+
+TEST_F(CreateHighChartTest, FailuresLeaveThePreviousPage)
+{
+    const std::string before = build("21/02/2020 14:05:30,12.64");
+    const std::string pagePath = chartPagePath(folder_.path());
+    const std::string missing = folder_ / "missing.csv";
+
+    EXPECT_EQ(test::errorMessage([&] { CreateHighChart(folder_.path(), missing, state_); }),
+        "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(
+        test::errorMessage([&] { build("21/02/2020 14:05:30,1\r\n\r\n"); }), "List index out of bounds (0)");
+    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,1);alert(1)"); }),
+        "Line 1: '1);alert(1)' is not a number");
+
+    // An override template that exists but cannot be read (even by root).
+    const std::string overridePath = overrideTemplatePath(folder_.path());
+    fs::create_symlink("/proc/self/mem", overridePath);
+    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,12.64"); }),
+        "Cannot open file \"" + overridePath + "\". Input/output error");
+    fs::remove(overridePath);
+
+    // A run state that carries something else than a date into the title.
+    RunState odd { "", "1/2/3'+alert(1)+'", "1" };
+    EXPECT_EQ(test::errorMessage([&] { CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,1"), odd); }),
+        "'1/2/3'+alert(1)+'' cannot stand in the chart title");
+    EXPECT_EQ(page(), before);
+
+    // The page cannot be created: a folder stands in its place, or the js folder is gone.
+    fs::remove(pagePath);
+    fs::create_directory(pagePath);
+    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,12.64"); }),
+        "Cannot create file \"" + pagePath + "\". Is a directory");
+    fs::remove_all(folder_ / "js");
+    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,12.64"); }),
+        "Cannot create file \"" + pagePath + "\". No such file or directory");
+    EXPECT_FALSE(fs::exists(pagePath));
+}
+
+TEST_F(CreateHighChartTest, FullDiskGivesStreamWriteErrorAndAnIncompletePage)
+{
+    std::string content;
+    for (int i = 0; i < 20000; ++i)
+        content += "21/02/2020 14:05:30,12.64\r\n";
+    const std::string logPath = log(content);
+
+    // The child may write at most 64 KB per file; SIGXFSZ ignored, write() fails with EFBIG.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 65536, 65536 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string message = "no error";
+        try {
+            RunState state;
+            CreateHighChart(folder_.path(), logPath, state);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        (void)!::write(pipeFds[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(fs::file_size(chartPagePath(folder_.path())), 65536u);
+}
+
+} // namespace
+} // namespace tarnwick

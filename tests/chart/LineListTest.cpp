@@ -1,0 +1,95 @@
+#include "chart/LineList.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    Lines lines;
+};
+
+class LineSplitting : public testing::TestWithParam<SplitCase> { };
+
+TEST_P(LineSplitting, GivesTheLines)
+{
+    const auto& param = GetParam();
+    const auto views = splitLines(param.text);
+    EXPECT_EQ(Lines(views.begin(), views.end()), param.lines);
+    // The list over an owned copy holds the same lines.
+    const LineList list(param.text);
+    EXPECT_EQ(Lines(list.lines().begin(), list.lines().end()), param.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineList, LineSplitting,
+    testing::Values(SplitCase { "Empty", "", {} }, SplitCase { "CrLf", "a\r\nb\r\n", { "a", "b" } },
+        SplitCase { "LoneCr", "a\rb\r", { "a", "b" } }, SplitCase { "LoneLf", "a\nb\n", { "a", "b" } },
+        SplitCase { "LfCrIsTwoEnds", "a\n\rb", { "a", "", "b" } },
+        SplitCase { "CrCrLf", "a\r\r\nb", { "a", "", "b" } },
+        SplitCase { "LastLineWithoutEnd", "a\r\nb", { "a", "b" } },
+        SplitCase { "DoubleEndAtEndIsOneEmptyLine", "a\r\n\r\n", { "a", "" } },
+        SplitCase { "OnlyALineEnd", "\r\n", { "" } },
+        SplitCase { "NulEndsTheText", std::string("a\r\nb\0c\r\nd", 9), { "a", "b" } },
+        SplitCase { "NulFirst", std::string("\0a\r\n", 4), {} },
+        SplitCase { "ByteOrderMarkStays", "\xEF\xBB\xBFhead\r\nx", { "\xEF\xBB\xBFhead", "x" } },
+        SplitCase { "BytesUnchanged", "\xA3\xFF\t \x01\r\n", { "\xA3\xFF\t \x01" } },
+        // Lines of one length, then shorter, longer and broken inside: the cursor
+        // reuses the last length only when it holds.
+        SplitCase { "LengthsChange",
+            "12345678901\r\n12345678901\r\n1234\r\n123456789012345\r\n12345678\r901\r\n",
+            { "12345678901", "12345678901", "1234", "123456789012345", "12345678", "901" } },
+        SplitCase { "LongLinesWithLoneCrInside", "0123456789abcdefghij\r\n0123456789\rabcdefghij\r\n",
+            { "0123456789abcdefghij", "0123456789", "abcdefghij" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineList, FixtureWithEveryKindOfLineEnd)
+{
+    const LineList list = LineList::read(test::fixture("line-ends.csv"));
+    EXPECT_EQ(Lines(list.lines().begin(), list.lines().end()),
+        (Lines { "crlf", "cr", "lf", "lfcr", "", "last before nul" }));
+}
+
+TEST(LineList, WritesEveryLineWithCrLfAndReadsBack)
+{
+    test::TempFolder folder;
+    const std::string path = folder / "out.csv";
+    test::writeFile(path, "old content that is longer than the new one");
+    const std::vector<std::string_view> lines { "\xEF\xBB\xBF"
+                                                "a",
+        "", "b\tc" };
+    writeLineList(path, lines);
+    EXPECT_EQ(test::readFile(path),
+        "\xEF\xBB\xBF"
+        "a\r\n\r\nb\tc\r\n");
+    writeLineList(path, {});
+    EXPECT_EQ(test::readFile(path), "");
+}
+
+TEST(LineList, OpenAndCreateErrors)
+{
+    test::TempFolder folder;
+    EXPECT_EQ(test::errorMessage([&] { LineList::read(folder / "missing.csv"); }),
+        "Cannot open file \"" + (folder / "missing.csv") + "\". No such file or directory");
+    EXPECT_EQ(test::errorMessage([&] { writeLineList(folder / "no/such.csv", {}); }),
+        "Cannot create file \"" + (folder / "no/such.csv") + "\". No such file or directory");
+}
+
+TEST(LineList, MovingKeepsTheLinesValid)
+{
+    LineList small(std::string("a\r\nb"));
+    LineList moved = std::move(small);
+    ASSERT_EQ(moved.lines().size(), 2u);
+    EXPECT_EQ(moved.lines()[1], "b");
+}
+
+} // namespace
+} // namespace tarnwick
