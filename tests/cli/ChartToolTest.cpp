@@ -1,0 +1,141 @@
+// Runs the built tarnwick-chart tool end to end.
+#include "chart/CreateHighChart.h"
+#include "chart/Error.h"
+#include "chart/MergeLogs.h"
+#include "chart/ProgramPaths.h"
+#include "chart/Resource.h"
+#include "chart/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& scratch)
+{
+    const std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        std::vector<char*> argv { const_cast<char*>(TARNWICK_CHART_TOOL) };
+        for (const auto& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(outPath), test::readFile(errPath) };
+}
+
+class ChartToolTest : public testing::Test {
+protected:
+    ToolRun run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), { "--folder", program_.path() });
+        return runTool(args, scratch_.path());
+    }
+    std::string page() const { return test::readFile(chartPagePath(program_.path())); }
+
+    test::TempFolder program_;
+    test::TempFolder scratch_;
+    const std::string sample_ = std::string(TARNWICK_SAMPLES_DIR) + "/LOG0001.CSV";
+};
+
+TEST_F(ChartToolTest, ChartsALogAsOpenDoes)
+{
+    const ToolRun result = run({ sample_ });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, chartPagePath(program_.path()) + "\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(test::readFile(program_ / "js/highstock.js"), findResource("HIGHSTOCK"));
+    EXPECT_EQ(test::readFile(program_ / "js/jquery.min.js"), findResource("JQUERY"));
+
+    // The same page as the program's own Open leaves, built here in-process elsewhere.
+    test::TempFolder reference;
+    fs::create_directory(reference / "js");
+    RunState state;
+    CreateHighChart(reference.path(), sample_, state);
+    EXPECT_EQ(page(), test::readFile(chartPagePath(reference.path())));
+}
+
+TEST_F(ChartToolTest, FurtherLogsAreAddedThroughTheMergedLog)
+{
+    test::writeFile(scratch_ / "later.csv", "Date Time,Volts\n16/03/2021 09:00:00,12.71\n");
+    const ToolRun result = run({ sample_, scratch_ / "later.csv", scratch_ / "later.csv" });
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const std::string merged = test::readFile(mergedLogPath(program_.path()));
+    EXPECT_EQ(merged,
+        test::readFile(sample_) + "Date Time,Volts\r\n16/03/2021 09:00:00,12.71\r\n"
+            + "Date Time,Volts\r\n16/03/2021 09:00:00,12.71\r\n");
+    const std::string text = page();
+    EXPECT_NE(text.find("text: 'Battery voltage - 14/03/2021'"), std::string::npos);
+    EXPECT_NE(text.find("[Date.UTC(2021,02,16,09,00,00),12.71],[Date.UTC(2021,02,16,09,00,00),12.71],],"),
+        std::string::npos);
+}
+
+TEST_F(ChartToolTest, OverrideTemplateAndExistingLibrariesAreKept)
+{
+    fs::create_directory(program_ / "js");
+    test::writeFile(program_ / "js/highstock.js", "kept");
+    test::writeFile(program_ / "js/highchart-template.htm", "<%%DATE%%>\n%%DATA%%");
+    ASSERT_EQ(run({ sample_ }).status, 0);
+    EXPECT_EQ(test::readFile(program_ / "js/highstock.js"), "kept");
+    EXPECT_TRUE(page().starts_with("<14/03/2021>\r\n[[Date.UTC(2021,02,14,08,00,00),12.89],"));
+}
+
+TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
+{
+    ASSERT_EQ(run({ sample_ }).status, 0);
+    const std::string before = page();
+
+    test::writeFile(scratch_ / "bad.csv", "21/Feb/2021 10:00:00,12.5\r\n");
+    ToolRun result = run({ scratch_ / "bad.csv" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "'Feb' is not a valid integer value.\n");
+    EXPECT_EQ(page(), before);
+
+    result = run({ sample_, scratch_ / "missing.csv" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(
+        result.err, "Cannot open file \"" + (scratch_ / "missing.csv") + "\". No such file or directory.\n");
+
+    test::writeFile(scratch_ / "empty-line.csv", "\r\n");
+    result = run({ scratch_ / "empty-line.csv" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "List index out of bounds (0)\n");
+    EXPECT_EQ(page(), before);
+}
+
+TEST(ChartTool, HelpAndUsage)
+{
+    test::TempFolder scratch;
+    const ToolRun help = runTool({ "--help" }, scratch.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: tarnwick-chart [--folder DIR] LOG [LOG ...]"), std::string::npos);
+    const ToolRun none = runTool({}, scratch.path());
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("Usage:"), std::string::npos);
+}
+
+} // namespace
+} // namespace tarnwick
