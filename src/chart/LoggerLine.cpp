@@ -1,5 +1,6 @@
 #include "chart/LoggerLine.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,16 @@ constexpr WordPattern kBytes0To7("99/99/99");
 constexpr WordPattern kBytes8To15("99 99:99");
 constexpr WordPattern kBytes12To19("9:99:99,");
 constexpr std::size_t kVoltsStart = 20;
+
+// "00" to "99" one after the other: the month text without a division.
+constexpr std::array<char, 200> kTwoDigits = [] {
+    std::array<char, 200> digits {};
+    for (int i = 0; i < 100; ++i) {
+        digits[2 * i] = static_cast<char>('0' + i / 10);
+        digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return digits;
+}();
 constexpr std::size_t kLongestVolts = 16;
 
 std::uint64_t load8(const char* p)
@@ -82,15 +93,9 @@ bool appendLoggerPoint(std::string_view line, TextBuffer& series)
     if (!isLoggerVolts(volts))
         return false;
 
-    // Month text: the month part minus one, at least two digits ("00" for 01, "-01" for 00).
-    const int month = (p[3] - '0') * 10 + (p[4] - '0') - 1;
-    char monthText[3] = { '-', '0', '1' };
-    std::size_t monthSize = 3;
-    if (month >= 0) {
-        monthText[0] = static_cast<char>('0' + month / 10);
-        monthText[1] = static_cast<char>('0' + month % 10);
-        monthSize = 2;
-    }
+    // Month text: the month part minus one, two digits ("00" for 01), or "-01" for 00.
+    const int month = (p[3] - '0') * 10 + (p[4] - '0');
+    const std::size_t monthSize = month == 0 ? 3 : 2;
 
     // "[Date.UTC(" yyyy "," month "," dd "," hh,mm,ss ")," volts "],". Copies of fixed
     // size only: a short copy of varying size costs more than the whole rest here.
@@ -98,7 +103,10 @@ bool appendLoggerPoint(std::string_view line, TextBuffer& series)
     std::memcpy(out, "[Date.UTC(", 10);
     std::memcpy(out + 10, p + 6, 4);
     out[14] = ',';
-    std::memcpy(out + 15, monthText, 3); // a third byte beyond a two-digit month is overwritten next
+    if (month == 0)
+        std::memcpy(out + 15, "-01", 3);
+    else
+        std::memcpy(out + 15, kTwoDigits.data() + 2 * (month - 1), 2);
     out += 15 + monthSize;
     out[0] = ',';
     std::memcpy(out + 1, p, 2);
