@@ -14,6 +14,34 @@ const jquerySource = await readFile(join(here, 'node_modules/jquery/tmp/jquery.j
 const jquery = await transform(jquerySource, { minify: true, legalComments: 'inline', target: 'es5' });
 await writeFile(join(outDir, 'jquery.min.js'), jquery.code);
 
+// uPlot builds an Intl number and date formatter when its module loads; the first Intl object
+// of a page costs tens of milliseconds (ICU data), yet our axes and tooltip format their own
+// texts and never call them. Make both lazy. Fails loudly if a new uPlot reads differently.
+const lazyIntl = {
+  name: 'uplot-lazy-intl',
+  setup(b) {
+    b.onLoad({ filter: /[\\/]uplot[\\/]dist[\\/]uPlot\.esm\.js$/ }, async (args) => {
+      let code = await readFile(args.path, 'utf8');
+      const edits = [
+        [
+          "const numFormatter = new Intl.NumberFormat(domEnv ? nav.language : 'en-US');",
+          "let numFormatterLazy; const numFormatter = { format: (v) => (numFormatterLazy ??= new Intl.NumberFormat(domEnv ? nav.language : 'en-US')).format(v) };",
+        ],
+        [
+          'const localTz = new Intl.DateTimeFormat().resolvedOptions().timeZone;',
+          'let localTzLazy; const localTzOf = () => (localTzLazy ??= new Intl.DateTimeFormat().resolvedOptions().timeZone);',
+        ],
+        ['else if (tz == localTz)', 'else if (tz == localTzOf())'],
+      ];
+      for (const [from, to] of edits) {
+        if (code.split(from).length !== 2) throw new Error(`uPlot source changed; cannot make Intl lazy at: ${from}`);
+        code = code.replace(from, to);
+      }
+      return { contents: code, loader: 'js' };
+    });
+  },
+};
+
 await build({
   entryPoints: [join(here, 'src/index.js')],
   bundle: true,
@@ -25,5 +53,6 @@ await build({
   // Style sheets come in as text; the bundle adds them to the page itself, since the page
   // only loads the two scripts.
   loader: { '.css': 'text' },
+  plugins: [lazyIntl],
   logLevel: 'warning',
 });

@@ -26,13 +26,15 @@ function dragFrom(e, move, end) {
 }
 
 export class Navigator {
-  constructor(chart, root) {
+  constructor(chart, root, h) {
     this.chart = chart;
     this.root = root;
     const o = chart.opts;
     if (o.navigator.enabled) {
       this.host = el('div', 'tw-nav', root);
-      this.plot = new uPlot(this.plotOptions(), [[], []], this.host);
+      this.host.style.top = h.navTop + 'px';
+      const d = this.plotData(chart.width - chart.plotInset.left - chart.plotInset.right);
+      this.plot = new uPlot(this.plotOptions(), [d.x, d.y], this.host);
       this.mask = el('div', 'tw-nav-mask', root);
       this.shadeLeft = el('div', 'tw-nav-shade tw-left', this.mask);
       this.shadeRight = el('div', 'tw-nav-shade tw-right', this.mask);
@@ -49,6 +51,13 @@ export class Navigator {
       this.buttonRight = el('div', 'tw-scroll-btn tw-right', this.scrollbar);
       this.bindScrollbar();
     }
+    this.place(h);
+  }
+
+  plotData(widthCss) {
+    const c = this.chart;
+    const columns = Math.max(1, Math.round(widthCss * uPlot.pxRatio));
+    return c.data.length ? decimate(c.data, c.full.min, c.full.max, columns) : { x: [], y: [] };
   }
 
   plotOptions() {
@@ -64,7 +73,7 @@ export class Navigator {
       select: { show: false },
       scales: {
         x: { time: false, auto: false, range: () => [c.full.min, c.full.max] },
-        y: { auto: false, range: () => this.yRange() },
+        y: { auto: true, range: () => this.yRange() },
       },
       axes: [
         {
@@ -110,27 +119,31 @@ export class Navigator {
 
   layout(h) {
     const c = this.chart;
+    if (this.plot) {
+      const u = this.plot;
+      u.setSize({ width: c.width, height: c.opts.navigator.height + AXIS_HEIGHT });
+      const d = this.plotData(c.width - c.plotInset.left - c.plotInset.right);
+      u.batch(() => {
+        u.setData([d.x, d.y], false);
+        u.setScale('x', { min: c.full.min, max: c.full.max });
+      });
+    }
+    this.place(h);
+  }
+
+  // Positions of the mask over the strip and of the scrollbar, under the plot's extent.
+  place(h) {
+    const c = this.chart;
     const inset = c.plotInset;
     const width = c.width - inset.left - inset.right;
     this.width = width;
     if (this.plot) {
-      const navHeight = c.opts.navigator.height;
-      this.plot.setSize({ width: c.width, height: navHeight + AXIS_HEIGHT });
-      const u = this.plot;
-      const columns = Math.max(1, Math.round(width * uPlot.pxRatio));
-      const d = c.data.length ? decimate(c.data, c.full.min, c.full.max, columns) : { x: [], y: [] };
-      u.batch(() => {
-        u.setData([d.x, d.y], false);
-        u.setScale('x', { min: c.full.min, max: c.full.max });
-        u.setScale('y', { min: this.yRange()[0], max: this.yRange()[1] });
-      });
-      const top = h.navTop;
-      this.host.style.top = top + 'px';
+      this.host.style.top = h.navTop + 'px';
       Object.assign(this.mask.style, {
         left: inset.left + 'px',
-        top: top + 'px',
+        top: h.navTop + 'px',
         width: width + 'px',
-        height: navHeight + 'px',
+        height: c.opts.navigator.height + 'px',
       });
     }
     if (this.scrollbar) {

@@ -55,13 +55,16 @@ export class StockChart {
     }
     this.legendEl = opts.legend.enabled ? this.buildLegend() : null;
     this.mainHost = el('div', 'tw-main', root);
-    this.plot = new uPlot(this.mainOptions(), [[], []], this.mainHost);
+    // Both plots get their data and size at birth, so each draws once, in uPlot's first commit.
+    const h = this.heights();
+    const plotOptions = this.mainOptions(h);
+    const d = this.plotData(this.width - this.plotInset.left - this.plotInset.right);
+    this.plot = new uPlot(plotOptions, [d.x, d.y], this.mainHost);
     this.buildHover();
     if (opts.navigator.enabled || opts.scrollbar.enabled) {
-      this.navigator = new Navigator(this, root);
+      this.navigator = new Navigator(this, root, h);
     }
-    this.layout();
-    this.redraw();
+    this.place(h);
     this.bindPlotEvents();
 
     this.onResize = () => this.resize();
@@ -117,7 +120,7 @@ export class StockChart {
     return Math.ceil(Math.max(0, y.offset) + 8 + widest + 6);
   }
 
-  mainOptions() {
+  mainOptions(h) {
     const { opts } = this;
     const y = opts.yAxis;
     const fonts = this.yAxisFonts();
@@ -169,13 +172,13 @@ export class StockChart {
     };
     return {
       width: this.width,
-      height: this.heights().main,
+      height: h.main,
       padding: [8, right, 0, left],
       legend: { show: false },
       cursor: { show: false },
       select: { show: false },
       scales: {
-        x: { time: false, auto: false, range: (u, min, max) => [min, max] },
+        x: { time: false, auto: false, range: () => [this.view.min, this.view.max] },
         y: { auto: true, range: () => this.yRange },
       },
       axes: [xAxis, yAxis],
@@ -206,7 +209,7 @@ export class StockChart {
   // Range of the value axis for readings between lo and hi: padded, then out to whole ticks.
   updateYRange(lo, hi) {
     const y = this.opts.yAxis;
-    const plotHeight = Math.max(40, this.plot.bbox.height / uPlot.pxRatio || this.heights().main - 40);
+    const plotHeight = Math.max(40, (this.plot ? this.plot.bbox.height / uPlot.pxRatio : 0) || this.heights().main - 40);
     if (lo === undefined) {
       lo = this.data.vMin;
       hi = this.data.vMax;
@@ -243,13 +246,20 @@ export class StockChart {
     this.redraw();
   }
 
-  redraw() {
-    const u = this.plot;
+  // Decimated readings of the view for a plot this many CSS pixels wide; sets the value range.
+  plotData(widthCss) {
     const { min, max } = this.view;
-    const columns = Math.max(1, Math.round(u.bbox.width || this.width * uPlot.pxRatio));
+    const columns = Math.max(1, Math.round(widthCss * uPlot.pxRatio));
     const d = this.data.length ? decimate(this.data, min, max, columns) : { x: [], y: [] };
     this.updateYRange(d.yMin, d.yMax);
     this.drawn = d;
+    return d;
+  }
+
+  redraw() {
+    const u = this.plot;
+    const { min, max } = this.view;
+    const d = this.plotData(u.bbox.width / uPlot.pxRatio);
     u.batch(() => {
       u.setData([d.x, d.y], false);
       u.setScale('x', { min, max });
@@ -262,12 +272,17 @@ export class StockChart {
     this.container.dispatchEvent(new CustomEvent('chartdraw'));
   }
 
-  layout() {
-    const h = this.heights();
+  // Positions of the parts that uPlot does not place itself.
+  place(h) {
     this.root.style.height = this.height + 'px';
     this.mainHost.style.top = h.mainTop + 'px';
-    this.plot.setSize({ width: this.width, height: h.main });
     if (this.legendEl) this.placeLegend(h);
+  }
+
+  layout() {
+    const h = this.heights();
+    this.place(h);
+    this.plot.setSize({ width: this.width, height: h.main });
     if (this.navigator) this.navigator.layout(h);
   }
 
