@@ -1,0 +1,139 @@
+// The log conversion in memory, on any bytes: the outcome is a safe series text or one of
+// the conversion's messages, the logger lines' quick road gives what the general
+// conversion gives, and the page made from the series keeps it on its one data line.
+//
+// Built a second time as fuzz_large_log (TARNWICK_FUZZ_RECIPES), where an input that
+// starts with 0xFF is a recipe: bytes s and c, then prefix 0xFF body 0xFF suffix, giving
+// prefix + body repeated (c + 1) << (s % 16) times + suffix, up to 4 MB. So huge lines,
+// millions of empty fields or of lines cost the fuzzer a few bytes, and mutations spread
+// over small and large counts alike; kept apart because such inputs run slowly.
+#include "FuzzChecks.h"
+#include "chart/ChartTemplate.h"
+#include "chart/Error.h"
+#include "chart/Resource.h"
+#include "chart/SeriesText.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using namespace tarnwick;
+using tarnwick::fuzz::expect;
+
+namespace {
+
+#ifdef TARNWICK_FUZZ_RECIPES
+constexpr bool kRecipes = true;
+#else
+constexpr bool kRecipes = false;
+#endif
+constexpr std::size_t kLargest = 4u << 20;
+// Lines compared one by one between the two roads; the rest only as a whole.
+constexpr std::size_t kLinesCompared = 64;
+
+std::string expandRecipe(std::string_view input)
+{
+    if (!kRecipes || input.size() < 3 || static_cast<unsigned char>(input[0]) != 0xFF)
+        return std::string(input);
+    const std::size_t count = (static_cast<std::size_t>(static_cast<unsigned char>(input[2])) + 1)
+        << (static_cast<unsigned char>(input[1]) % 16);
+    std::string_view rest = input.substr(3);
+    const std::size_t firstMark = std::min(rest.find('\xFF'), rest.size());
+    const std::string_view prefix = rest.substr(0, firstMark);
+    rest.remove_prefix(std::min(firstMark + 1, rest.size()));
+    const std::size_t secondMark = std::min(rest.find('\xFF'), rest.size());
+    const std::string_view body = rest.substr(0, secondMark);
+    const std::string_view suffix = rest.substr(std::min(secondMark + 1, rest.size()));
+
+    std::string text(prefix);
+    if (!body.empty()) {
+        const std::size_t room = kLargest - prefix.size() - suffix.size();
+        const std::size_t times = std::min(count, room / body.size());
+        text.reserve(prefix.size() + times * body.size() + suffix.size());
+        for (std::size_t i = 0; i < times; ++i)
+            text.append(body);
+    }
+    return text.append(suffix);
+}
+
+struct Result {
+    bool converted = false;
+    std::string text; // the series text, or the error message
+    bool operator==(const Result&) const = default;
+};
+
+Result convert(std::string_view log, RunState& state)
+{
+    try {
+        const TextBuffer series = buildSeriesText(log, state);
+        return { true, std::string(series.view()) };
+    } catch (const Error& e) {
+        return { false, e.what() };
+    }
+}
+
+RunState recordedState()
+{
+    RunState state;
+    state.FirstReadingDate = "01/01/2000";
+    state.FirstReadingTime = "000000";
+    return state;
+}
+
+void checkResult(const Result& result, const RunState& state)
+{
+    if (!result.converted) {
+        const fuzz::Outcome outcome = fuzz::classifyMessage(result.text);
+        expect(outcome == fuzz::Outcome::ListIndex || outcome == fuzz::Outcome::NotInteger
+                || outcome == fuzz::Outcome::NotPlainValue,
+            "conversion error is a known one: " + result.text);
+        expect(
+            fuzz::isSafeDate(state.FirstReadingDate), "recorded date is safe even when the conversion fails");
+        return;
+    }
+    std::size_t points = 0;
+    expect(fuzz::isSafeSeries(result.text, &points), "series text is well formed");
+    expect(fuzz::isSafeDate(state.FirstReadingDate), "recorded date is safe");
+    if (points == 0)
+        expect(
+            state.FirstReadingDate.empty() && state.FirstReadingTime.empty(), "no reading, nothing recorded");
+    else
+        expect(!state.FirstReadingDate.empty() && !state.FirstReadingTime.empty(), "first reading recorded");
+
+    // The page from the built-in template, placeholder replacement as the builder does it.
+    std::string page;
+    const PageValues values { state.FirstReadingDate, result.text };
+    for (std::string_view line : fuzz::referenceLines(findResource("HIGHTEMPLATE")))
+        page.append(replacePlaceholders(line, values)).append("\r\n");
+    expect(fuzz::checkBuiltInPage(page, state.FirstReadingDate) == result.text,
+        "series lands whole on the data line");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string log = expandRecipe(std::string_view(reinterpret_cast<const char*>(data), size));
+
+    RunState fresh;
+    const Result result = convert(log, fresh);
+    checkResult(result, fresh);
+
+    // With a reading already recorded (an Add after Open) every logger line takes the
+    // quick road: the series text or the error must not change, nor the recorded values.
+    RunState recorded = recordedState();
+    expect(convert(log, recorded) == result, "same outcome with a reading already recorded");
+    expect(recorded.FirstReadingDate == "01/01/2000" && recorded.FirstReadingTime == "000000",
+        "a recorded reading is kept");
+
+    // Line by line too, so that every line meets both roads and not only the first.
+    const std::vector<std::string_view> lines = fuzz::referenceLines(log);
+    for (std::size_t i = 0; i < lines.size() && i < kLinesCompared; ++i) {
+        RunState lineFresh;
+        RunState lineRecorded = recordedState();
+        expect(convert(lines[i], lineFresh) == convert(lines[i], lineRecorded),
+            "one line: same outcome on both roads");
+    }
+    return 0;
+}
