@@ -11,3 +11,27 @@ function(tarnwick_add_gtest name)
   target_compile_definitions(${name} PRIVATE TARNWICK_FIXTURES_DIR="${TARNWICK_FIXTURES_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Window tests: tarnwick_add_qtest(name SOURCES a.cpp LIBS lib...), a Qt Test executable run
+# by ctest (under xvfb-run in scripts/test), with what Qt WebEngine needs in this build.
+function(tarnwick_add_qtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+  target_compile_definitions(${name} PRIVATE TARNWICK_FIXTURES_DIR="${TARNWICK_FIXTURES_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(uid STREQUAL "0")
+    # Chromium refuses to start as root with its sandbox on.
+    list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1")
+  endif()
+  if(TARNWICK_SANITIZE)
+    # Qt and Chromium are not built for leak checking, and Chromium's sized deletes
+    # trip ASan's type check inside libQt6WebEngineCore itself.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 180)
+endfunction()

@@ -12,7 +12,7 @@ namespace tarnwick {
 QString applicationTitle(const QString& executableFileName)
 {
     const QString name = executableFileName.section(QLatin1Char('.'), 0, 0);
-    return name.left(1) + name.mid(1).toLower();
+    return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
 QString applicationTitle()

@@ -10,7 +10,8 @@ class QWidget;
 namespace tarnwick {
 
 /// The application title for an executable file name: the name up to its first ".",
-/// every character after the first in lower case ("TARNWICK.bin" gives "Tarnwick").
+/// the first character in upper case and every other in lower case ("tarnwick" and
+/// "TARNWICK.bin" give "Tarnwick").
 QString applicationTitle(const QString& executableFileName);
 /// The application title of the running executable.
 QString applicationTitle();

@@ -1,6 +1,7 @@
 #include "platform/KeptFileDialog.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace tarnwick {
 
@@ -13,7 +14,12 @@ KeptFileDialog::KeptFileDialog(QWidget* parent, AcceptMode mode, const QString& 
     setAcceptMode(mode);
     // A typed name that names no file is returned like any other.
     setFileMode(AnyFile);
-    setDefaultSuffix(defaultSuffix);
+    // Qt would put the suffix even on an existing file named without one; an open
+    // dialog completes only a name that names no file (see execute()).
+    if (mode == AcceptSave)
+        setDefaultSuffix(defaultSuffix);
+    else
+        openSuffix_ = defaultSuffix;
 }
 
 QStringList KeptFileDialog::nameFiltersFor(const std::string& filter)
@@ -53,6 +59,8 @@ std::optional<std::string> KeptFileDialog::execute()
     if (exec() != Accepted || selectedFiles().isEmpty())
         return std::nullopt;
     fileName_ = selectedFiles().constFirst();
+    if (!openSuffix_.isEmpty() && QFileInfo(fileName_).suffix().isEmpty() && !QFileInfo::exists(fileName_))
+        fileName_ += QLatin1Char('.') + openSuffix_;
     // The combo shows each description as Qt simplifies it.
     const QString picked = selectedNameFilter();
     for (qsizetype i = 0; i < filters_.size(); ++i) {

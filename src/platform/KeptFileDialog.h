@@ -9,7 +9,9 @@
 namespace tarnwick {
 
 /// One file dialog object that keeps its file name and filter choice between showings.
-/// Qt's own widget dialog, so every showing behaves the same on every desktop.
+/// Qt's own widget dialog, so every showing behaves the same on every desktop. The
+/// default suffix completes a typed name without one; an open dialog completes it only
+/// when the name as typed names no file.
 class KeptFileDialog : public QFileDialog {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ public:
 private:
     QStringList filters_;
     QString fileName_;
+    QString openSuffix_;
     int filterIndex_ = 0;
 };
 

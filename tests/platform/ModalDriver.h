@@ -1,0 +1,61 @@
+#pragma once
+
+// Drives modal windows from a test: the modal showing runs its own event loop, so the
+// test's action is queued to run inside it once the window is up.
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace tarnwick::testing {
+
+/// Runs `action` on the next modal window of type T as soon as it shows. If none shows
+/// within `timeoutMs`, closes whatever modal window is up so the test cannot hang. The
+/// result turns true once the action has run.
+template<typename T> std::shared_ptr<bool> whenModal(std::function<void(T&)> action, int timeoutMs = 20000)
+{
+    auto handled = std::make_shared<bool>(false);
+    auto* timer = new QTimer(qApp);
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (T* wanted = qobject_cast<T*>(modal); wanted && wanted->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            *handled = true;
+            action(*wanted);
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            if (modal)
+                modal->close();
+        }
+    });
+    timer->start(10);
+    return handled;
+}
+
+/// Types `name` into a file dialog's name box and presses its accept button, as a user
+/// would (selectFile() leaves a visible dialog's focused name box alone).
+inline void typeAndAccept(QFileDialog& dialog, const QString& name)
+{
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(name);
+    static_cast<QDialog&>(dialog).accept();
+}
+
+/// The text of a file dialog's name box.
+inline QString typedName(QFileDialog& dialog)
+{
+    const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    return edit ? edit->text() : QString();
+}
+
+} // namespace tarnwick::testing

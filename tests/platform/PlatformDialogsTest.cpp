@@ -1,0 +1,232 @@
+#include "ModalDriver.h"
+#include "platform/ErrorBox.h"
+#include "platform/HiddenList.h"
+#include "platform/KeptFileDialog.h"
+
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+using tarnwick::testing::typeAndAccept;
+using tarnwick::testing::typedName;
+using tarnwick::testing::whenModal;
+
+namespace {
+
+std::string readText(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const QString& path, const std::string& text)
+{
+    std::ofstream(path.toStdString(), std::ios::binary) << text;
+}
+
+} // namespace
+
+class PlatformDialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void applicationTitleFollowsTheExecutableName_data();
+    void applicationTitleFollowsTheExecutableName();
+    void guardedShowsWhatAHandlerThrows_data();
+    void guardedShowsWhatAHandlerThrows();
+    void markHiddenAddsTheNameOnce_data();
+    void markHiddenAddsTheNameOnce();
+    void nameFiltersShowDescriptionsAndMatchPatterns_data();
+    void nameFiltersShowDescriptionsAndMatchPatterns();
+    void fileDialogKeepsNameAndFilterBetweenShowings();
+    void cancelledDialogReturnsNothing();
+};
+
+void PlatformDialogsTest::applicationTitleFollowsTheExecutableName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("title");
+    QTest::addRow("plain") << "tarnwick"
+                           << "Tarnwick";
+    QTest::addRow("upper case with extension") << "TARNWICK.EXE"
+                                               << "Tarnwick";
+    QTest::addRow("up to the first dot") << "my.Tool.bin"
+                                         << "My";
+    QTest::addRow("mixed case") << "xPLOT"
+                                << "Xplot";
+}
+
+void PlatformDialogsTest::applicationTitleFollowsTheExecutableName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, title);
+    QCOMPARE(tarnwick::applicationTitle(fileName), title);
+}
+
+void PlatformDialogsTest::guardedShowsWhatAHandlerThrows_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("full stop added") << "Cannot open file \"/a/<b>.csv\". No such file or directory"
+                                     << "Cannot open file \"/a/<b>.csv\". No such file or directory.";
+    QTest::addRow("none after a bracket") << "List index out of bounds (3)"
+                                          << "List index out of bounds (3)";
+}
+
+void PlatformDialogsTest::guardedShowsWhatAHandlerThrows()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QWidget window;
+    window.show();
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    const auto handled = whenModal<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
+        title = box.windowTitle();
+        icon = box.icon();
+        buttons = static_cast<int>(box.buttons().size());
+        QCOMPARE(box.textFormat(), Qt::PlainText);
+        box.button(QMessageBox::Ok)->click();
+    });
+    bool after = false;
+    tarnwick::guarded(&window, [&] {
+        throw std::runtime_error(message.toStdString());
+        after = true;
+    });
+    QVERIFY(*handled);
+    QVERIFY(!after);
+    QCOMPARE(text, shown);
+    QCOMPARE(title, tarnwick::applicationTitle());
+    QCOMPARE(title, QStringLiteral("Platform_dialogs_tests"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons, 1);
+}
+
+void PlatformDialogsTest::markHiddenAddsTheNameOnce_data()
+{
+    QTest::addColumn<bool>("listExists");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addRow("no list yet") << false << ""
+                                 << "js\n";
+    QTest::addRow("other names") << true << "photos\n"
+                                 << "photos\njs\n";
+    QTest::addRow("last line unended") << true << "photos"
+                                       << "photos\njs\n";
+    QTest::addRow("already listed") << true << "a\njs\nb\n"
+                                    << "a\njs\nb\n";
+    QTest::addRow("listed with CR LF") << true << "js\r\n"
+                                       << "js\r\n";
+    QTest::addRow("only a longer name") << true << "jsx\n"
+                                        << "jsx\njs\n";
+}
+
+void PlatformDialogsTest::markHiddenAddsTheNameOnce()
+{
+    QFETCH(bool, listExists);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QTemporaryDir folder;
+    const QString list = folder.filePath(QStringLiteral(".hidden"));
+    if (listExists)
+        writeText(list, before.toStdString());
+    tarnwick::markHidden(folder.path().toStdString(), "js");
+    QCOMPARE(QString::fromStdString(readText(list)), after);
+    tarnwick::markHidden(folder.path().toStdString(), "js");
+    QCOMPARE(QString::fromStdString(readText(list)), after);
+}
+
+void PlatformDialogsTest::nameFiltersShowDescriptionsAndMatchPatterns_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("nameFilters");
+    QTest::addRow("open") << "CVS files (*.csv)|*.csv|All files (*.*)|*.*"
+                          << QStringList { "CVS files (*.csv) (*.csv)", "All files (*.*) (*)" };
+    QTest::addRow("save, with the trailing blank")
+        << "CVS files (*.csv)|*.csv|Text files (*.txt) |*.txt|All files (*.*)|*.*"
+        << QStringList { "CVS files (*.csv) (*.csv)", "Text files (*.txt)  (*.txt)", "All files (*.*) (*)" };
+    QTest::addRow("several patterns") << "Pictures|*.jpg;*.png" << QStringList { "Pictures (*.jpg *.png)" };
+    QTest::addRow("description without pattern") << "Logs|*.csv|Odd" << QStringList { "Logs (*.csv)" };
+}
+
+void PlatformDialogsTest::nameFiltersShowDescriptionsAndMatchPatterns()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, nameFilters);
+    QCOMPARE(tarnwick::KeptFileDialog::nameFiltersFor(filter.toStdString()), nameFilters);
+}
+
+void PlatformDialogsTest::fileDialogKeepsNameAndFilterBetweenShowings()
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("LOG0001"));
+    writeText(log, "no dot in this name\n");
+    tarnwick::KeptFileDialog dialog(nullptr, QFileDialog::AcceptOpen, QStringLiteral("csv"));
+    const std::string filter = "CVS files (*.csv)|*.csv|All files (*.*)|*.*";
+    dialog.setFilter(filter);
+
+    QStringList shownFilters;
+    QStringList modelFilters;
+    auto handled = whenModal<QFileDialog>([&](QFileDialog& shown) {
+        const auto* combo = shown.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        for (int i = 0; combo && i < combo->count(); ++i)
+            shownFilters << combo->itemText(i);
+        shown.selectNameFilter(dialog.nameFilters().at(1));
+        if (const auto* model = shown.findChild<QFileSystemModel*>())
+            modelFilters = model->nameFilters();
+        typeAndAccept(shown, log);
+    });
+    const auto chosen = dialog.execute();
+    QVERIFY(*handled);
+    QCOMPARE(shownFilters, (QStringList { "CVS files (*.csv)", "All files (*.*)" }));
+    // "All files (*.*)" lists every file, also a log whose name has no dot.
+    QCOMPARE(modelFilters, QStringList { "*" });
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(*chosen), log);
+    QCOMPARE(dialog.filterIndex(), 1);
+
+    // Setting the same filter again, as Open does before every showing, keeps the choice,
+    // and the next showing starts with the chosen file.
+    dialog.setFilter(filter);
+    QString startName;
+    QString startFilter;
+    handled = whenModal<QFileDialog>([&](QFileDialog& shown) {
+        startName = shown.directory().filePath(typedName(shown));
+        startFilter = shown.selectedNameFilter();
+        shown.reject();
+    });
+    QVERIFY(!dialog.execute().has_value());
+    QVERIFY(*handled);
+    QCOMPARE(startName, log);
+    QCOMPARE(startFilter, QStringLiteral("All files (*.*)"));
+
+    // A typed name without suffix that names no file gets the default one.
+    handled = whenModal<QFileDialog>(
+        [&](QFileDialog& shown) { typeAndAccept(shown, folder.filePath("LOG0002")); });
+    QCOMPARE(QString::fromStdString(dialog.execute().value_or("")), folder.filePath("LOG0002.csv"));
+    QVERIFY(*handled);
+}
+
+void PlatformDialogsTest::cancelledDialogReturnsNothing()
+{
+    tarnwick::KeptFileDialog dialog(nullptr, QFileDialog::AcceptSave, QStringLiteral("jpg"));
+    dialog.setFileName(QStringLiteral("Battery-Volts.jpg"));
+    const auto handled = whenModal<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
+    QVERIFY(!dialog.execute().has_value());
+    QVERIFY(*handled);
+    QCOMPARE(dialog.fileName(), QStringLiteral("Battery-Volts.jpg"));
+}
+
+QTEST_MAIN(PlatformDialogsTest)
+#include "PlatformDialogsTest.moc"
