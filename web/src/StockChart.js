@@ -267,6 +267,7 @@ export class StockChart {
   }
 
   afterDraw() {
+    this.hasDrawn = true;
     if (this.navigator) this.navigator.update();
     if (this.hoverIndex >= 0) this.showHover(this.hoverIndex);
     this.container.dispatchEvent(new CustomEvent('chartdraw'));

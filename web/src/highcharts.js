@@ -15,8 +15,15 @@ export function createChart(element, options) {
     if (previous) previous.destroy();
     const chart = new StockChart(element, options);
     element.tarnwickChart = chart;
-    // uPlot settles its own first frame in a microtask; report once that has run.
-    queueMicrotask(() => signal(document.documentElement.dataset.chart === 'error' ? 'error' : 'drawn'));
+    // uPlot draws in a microtask of its own, queued before this one; report what came of it.
+    queueMicrotask(() => {
+      if (chart.hasDrawn) {
+        signal('drawn');
+      } else {
+        console.error('The chart cannot be drawn: the plot did not draw');
+        signal('error');
+      }
+    });
     return chart;
   } catch (error) {
     console.error('The chart cannot be drawn: ' + (error && error.message ? error.message : error));
