@@ -3,6 +3,7 @@
 // Drives modal windows from a test: the modal showing runs its own event loop, so the
 // test's action is queued to run inside it once the window is up.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -46,6 +47,10 @@ template<typename T> std::shared_ptr<bool> whenModal(std::function<void(T&)> act
 /// would (selectFile() leaves a visible dialog's focused name box alone).
 inline void typeAndAccept(QFileDialog& dialog, const QString& name)
 {
+    // Typing replaces any file picked in the list, as it does when the name box has the
+    // keyboard focus, which no window gets here without a window manager.
+    for (auto* view : dialog.findChildren<QAbstractItemView*>())
+        view->clearSelection();
     if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         edit->setText(name);
     static_cast<QDialog&>(dialog).accept();
