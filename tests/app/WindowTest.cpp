@@ -68,6 +68,8 @@ private slots:
     void aboutBoxPlacementAndLinks();
     void recoverWritesTheTemplateAndDisablesItself();
     void recoverFailureShowsTheErrorBox();
+    void questionPlacement_data();
+    void questionPlacement();
 
 private:
     QString path(const QString& name) const { return programDir_->filePath(name); }
@@ -469,6 +471,25 @@ void WindowTest::recoverFailureShowsTheErrorBox()
     // The program goes on: the window still answers its menus.
     dropDown(form.mnuHelp);
     QVERIFY(form.mnuRecover->isEnabled());
+}
+
+void WindowTest::questionPlacement_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QPoint>("at");
+    // Screen 1280 x 1024, box 300 x 120: centred it stands at (490, 452).
+    QTest::addRow("both axes placed") << QRect(100, 50, 908, 608) << QPoint(100 + 454 - 150, 250);
+    QTest::addRow("odd width drops the half") << QRect(0, 0, 901, 600) << QPoint(450 - 150, 200);
+    QTest::addRow("exactly zero is placed") << QRect(0, -200, 300, 600) << QPoint(0, 0);
+    QTest::addRow("far left stays centred across") << QRect(-900, 10, 900, 600) << QPoint(490, 210);
+    QTest::addRow("far above stays centred down") << QRect(10, -300, 900, 600) << QPoint(10 + 450 - 150, 452);
+}
+
+void WindowTest::questionPlacement()
+{
+    QFETCH(QRect, window);
+    QFETCH(QPoint, at);
+    QCOMPARE(tarnwick::QtDesktop::questionPosition(window, QRect(0, 0, 1280, 1024), QSize(300, 120)), at);
 }
 
 QTEST_MAIN(WindowTest)
