@@ -1,6 +1,7 @@
 #include "chart/ChartTemplate.h"
 
 #include "chart/FileIo.h"
+#include "chart/LineListWriter.h"
 #include "chart/ProgramPaths.h"
 #include "chart/Resource.h"
 
@@ -64,7 +65,7 @@ std::string replacePlaceholders(std::string_view line, const PageValues& values)
 
 void writeChartPage(const std::string& pagePath, const LineList& chartTemplate, const PageValues& values)
 {
-    OutputFile page(pagePath);
+    LineListWriter page(pagePath);
     for (std::string_view line : chartTemplate.lines()) {
         if (!hasMarkers(line)) {
             page.write(line);
@@ -73,9 +74,9 @@ void writeChartPage(const std::string& pagePath, const LineList& chartTemplate, 
                 replaceBeforeData(line, values.date), kDataMarker,
                 [&](std::string_view stretch) { page.write(stretch); }, [&] { page.write(values.series); });
         }
-        page.write("\r\n");
+        page.endLine();
     }
-    page.close();
+    page.commit();
 }
 
 } // namespace tarnwick

@@ -23,7 +23,8 @@ LineList readChartTemplate(const std::string& programFolder);
 std::string replacePlaceholders(std::string_view line, const PageValues& values);
 
 /// Writes the chart page at `pagePath`: every template line, placeholders replaced,
-/// followed by CR LF. The series text goes straight to the file, never copied.
+/// followed by CR LF. The series text goes straight to the file, never copied. Like any
+/// line list, the page replaces the earlier one only once written whole.
 void writeChartPage(const std::string& pagePath, const LineList& chartTemplate, const PageValues& values);
 
 } // namespace tarnwick

@@ -77,6 +77,12 @@ OutputFile::OutputFile(const std::string& path)
     buffer_.reserve(kBufferSize);
 }
 
+OutputFile::OutputFile(int fd)
+    : fd_(fd)
+{
+    buffer_.reserve(kBufferSize);
+}
+
 OutputFile::~OutputFile()
 {
     if (fd_ >= 0)

@@ -19,6 +19,8 @@ bool fileExists(const std::string& path);
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);
+    /// Takes over `fd`, a file already open for writing; closed like one created here.
+    explicit OutputFile(int fd);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

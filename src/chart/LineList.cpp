@@ -1,6 +1,7 @@
 #include "chart/LineList.h"
 
 #include "chart/FileIo.h"
+#include "chart/LineListWriter.h"
 
 #include <algorithm>
 #include <bit>
@@ -117,12 +118,12 @@ LineList LineList::read(const std::string& path)
 
 void writeLineList(const std::string& path, std::span<const std::string_view> lines)
 {
-    OutputFile out(path);
+    LineListWriter out(path);
     for (std::string_view line : lines) {
         out.write(line);
-        out.write("\r\n");
+        out.endLine();
     }
-    out.close();
+    out.commit();
 }
 
 } // namespace tarnwick

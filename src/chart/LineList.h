@@ -46,7 +46,8 @@ private:
     std::vector<std::string_view> lines_;
 };
 
-/// Creates `path` anew and writes every line followed by CR LF, the last one included.
+/// Writes every line followed by CR LF, the last one included, in place of any file at
+/// `path`; a failed write leaves that file as it was (see LineListWriter).
 void writeLineList(const std::string& path, std::span<const std::string_view> lines);
 
 } // namespace tarnwick

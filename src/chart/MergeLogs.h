@@ -9,7 +9,8 @@ namespace tarnwick {
 /// current log's lines followed by the added log's lines to `mergedPath` (CR LF after
 /// every line). `beforeWrite`, if given, runs once both logs are read and before the
 /// merged log is created (Add shows its status text there). Throws "Cannot open file"
-/// (nothing written) or "Cannot create file"/"Stream write error".
+/// (nothing written) or "Cannot create file"/"Stream write error" (an earlier merged log
+/// stays whole).
 void mergeLogs(const std::string& currentLog, const std::string& addedLog, const std::string& mergedPath,
     const std::function<void()>& beforeWrite = {});
 

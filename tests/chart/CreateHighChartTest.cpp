@@ -7,12 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -168,43 +164,35 @@ TEST_F(CreateHighChartTest, FailuresLeaveThePreviousPage)
     EXPECT_FALSE(fs::exists(pagePath));
 }
 
-TEST_F(CreateHighChartTest, FullDiskGivesStreamWriteErrorAndAnIncompletePage)
+TEST_F(CreateHighChartTest, FullDiskGivesStreamWriteErrorAndKeepsThePreviousPage)
 {
     std::string content;
     for (int i = 0; i < 20000; ++i)
         content += "21/02/2020 14:05:30,12.64\r\n";
     const std::string logPath = log(content);
+    const std::string pagePath = chartPagePath(folder_.path());
 
-    // The child may write at most 64 KB per file; SIGXFSZ ignored, write() fails with EFBIG.
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit { 65536, 65536 };
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string message = "no error";
-        try {
-            RunState state;
-            CreateHighChart(folder_.path(), logPath, state);
-        } catch (const std::exception& e) {
-            message = e.what();
+    // No page yet, then a page from an earlier call: neither a cut-off page nor a
+    // temporary file is left.
+    for (const bool earlierPage : { false, true }) {
+        SCOPED_TRACE(earlierPage ? "earlier page" : "no page");
+        if (earlierPage)
+            build("21/02/2020 14:05:30,12.64");
+        const std::string before = earlierPage ? page() : "";
+        EXPECT_EQ(test::runWithFileSizeLimit(65536,
+                      [&] {
+                          return test::thrownMessage([&] {
+                              RunState state;
+                              CreateHighChart(folder_.path(), logPath, state);
+                          });
+                      }),
+            "Stream write error");
+        EXPECT_EQ(fs::exists(pagePath), earlierPage);
+        if (earlierPage) {
+            EXPECT_EQ(page(), before);
         }
-        (void)!::write(pipeFds[1], message.data(), message.size());
-        ::_exit(0);
+        EXPECT_EQ(test::temporaryFilesIn(folder_.path()), std::vector<std::string> {});
     }
-    ::close(pipeFds[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(got));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(message, "Stream write error");
-    EXPECT_EQ(fs::file_size(chartPagePath(folder_.path())), 65536u);
 }
 
 } // namespace

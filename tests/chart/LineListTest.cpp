@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarnwick {
@@ -81,6 +84,65 @@ TEST(LineList, OpenAndCreateErrors)
         "Cannot open file \"" + (folder / "missing.csv") + "\". No such file or directory");
     EXPECT_EQ(test::errorMessage([&] { writeLineList(folder / "no/such.csv", {}); }),
         "Cannot create file \"" + (folder / "no/such.csv") + "\". No such file or directory");
+}
+
+TEST(LineList, FailedWriteLeavesTheEarlierFileWholeAndNoTemporary)
+{
+    test::TempFolder folder;
+    const std::string path = folder / "New.csv";
+    const std::string earlier = "21/02/2020 14:05:30,12.64\r\n";
+    const std::string longLine(100000, '1');
+    const std::vector<std::string_view> lines { "a", longLine };
+
+    // A full disk while the lines are written.
+    test::writeFile(path, earlier);
+    EXPECT_EQ(test::runWithFileSizeLimit(
+                  65536, [&] { return test::thrownMessage([&] { writeLineList(path, lines); }); }),
+        "Stream write error");
+    EXPECT_EQ(test::readFile(path), earlier);
+
+    // A folder of that name: refused before anything is written.
+    std::filesystem::create_directory(folder / "folder.csv");
+    EXPECT_EQ(test::errorMessage([&] { writeLineList(folder / "folder.csv", lines); }),
+        "Cannot create file \"" + (folder / "folder.csv") + "\". Is a directory");
+
+    // A file that may not be written is not replaced either (root may write any file).
+    if (::geteuid() != 0) {
+        ::chmod(path.c_str(), 0444);
+        EXPECT_EQ(test::errorMessage([&] { writeLineList(path, lines); }),
+            "Cannot create file \"" + path + "\". Permission denied");
+        EXPECT_EQ(test::readFile(path), earlier);
+    }
+    EXPECT_EQ(test::temporaryFilesIn(folder.path()), std::vector<std::string> {});
+
+    // A device is written into, never replaced: /dev/full stays and gets no neighbour.
+    EXPECT_EQ(test::errorMessage([&] { writeLineList("/dev/full", lines); }), "Stream write error");
+    struct stat info { };
+    ASSERT_EQ(::stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(test::temporaryFilesIn("/dev"), std::vector<std::string> {});
+}
+
+TEST(LineList, ReplacedFileIsMadeAsANewFileAndLinksAreFollowed)
+{
+    test::TempFolder folder;
+    const std::string path = folder / "New.csv";
+    test::writeFile(path, "old");
+    ::chmod(path.c_str(), 0600);
+    const mode_t saved = ::umask(027);
+    writeLineList(path, std::vector<std::string_view> { "x" });
+    ::umask(saved);
+    struct stat info { };
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(test::readFile(path), "x\r\n");
+
+    // Through a link the file it names is replaced, and the link stays.
+    std::filesystem::create_symlink(path, folder / "link.csv");
+    writeLineList(folder / "link.csv", std::vector<std::string_view> { "y" });
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.csv"));
+    EXPECT_EQ(test::readFile(path), "y\r\n");
+    EXPECT_EQ(test::temporaryFilesIn(folder.path()), std::vector<std::string> {});
 }
 
 TEST(LineList, MovingKeepsTheLinesValid)

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace tarnwick::test {
 
@@ -64,6 +69,63 @@ template<class Action> std::string errorMessage(Action&& action)
     }
     ADD_FAILURE() << "no error";
     return {};
+}
+
+/// Names in `folder` (and below) that a writer's temporary file would have: "<name>.tmp-XXXXXX"
+/// or ".<name>.<n>.part".
+inline std::vector<std::string> temporaryFilesIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp-") != std::string::npos || name.ends_with(".part"))
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+/// Runs `action` in a child process whose files may not grow past `limit` bytes, as on a
+/// full disk: SIGXFSZ is ignored there, so the write that would pass the limit fails with
+/// EFBIG. Returns the text `action` returned in the child.
+template<class Action> std::string runWithFileSizeLimit(rlim_t limit, Action&& action)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited { limit, limit };
+        std::string text = ::setrlimit(RLIMIT_FSIZE, &limited) == 0 ? std::string(action()) : "no limit";
+        (void)!::write(pipeFds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ADD_FAILURE() << "the child with the file size limit did not end normally";
+    return text;
+}
+
+/// The message of the Error that `action` throws, or "no error"; for use in a child process.
+template<class Action> std::string thrownMessage(Action&& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
 }
 
 } // namespace tarnwick::test

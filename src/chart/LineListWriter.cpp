@@ -1,0 +1,95 @@
+#include "chart/LineListWriter.h"
+
+#include "chart/Error.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kNameAttempts = 100;
+
+// A link is followed to the file it names, as writing through it would; anything else
+// (a dangling link too) stays as given.
+std::string followLink(const std::string& path)
+{
+    struct stat info { };
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+} // namespace
+
+LineListWriter::LineListWriter(const std::string& path)
+    : path_(path)
+    , target_(followLink(path))
+{
+    struct stat info { };
+    if (::stat(target_.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            throwCannotCreate(path_, EISDIR);
+        // A device or a pipe has no content to keep whole: it is written into, as ever.
+        if (!S_ISREG(info.st_mode)) {
+            file_.emplace(path_);
+            return;
+        }
+        // A file that may not be written must not be got round by replacing it.
+        if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+            throwCannotCreate(path_, errno);
+    }
+
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof kNameLetters - 2);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = target_ + ".tmp-";
+        for (int i = 0; i < 6; ++i)
+            name += kNameLetters[letter(random)];
+        // Made as any new file is (0666 less the umask); never an existing file reused.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temporary_ = std::move(name);
+            file_.emplace(fd);
+            return;
+        }
+        if (errno != EEXIST)
+            throwCannotCreate(path_, errno);
+    }
+    throwCannotCreate(path_, EEXIST);
+}
+
+LineListWriter::~LineListWriter()
+{
+    file_.reset();
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+void LineListWriter::commit()
+{
+    if (temporary_.empty()) {
+        file_->close();
+        return;
+    }
+    // No fsync: the rename alone keeps a failed write off the old file, and a sync would
+    // double the time a large page takes.
+    file_->close();
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        throwCannotCreate(path_, errno);
+    temporary_.clear();
+}
+
+} // namespace tarnwick
