@@ -27,8 +27,12 @@ constexpr std::string_view kPointEnd = "],";
 
 [[noreturn]] void throwNotPlain(std::size_t lineNumber, std::string_view value, std::string_view what)
 {
-    throw Error(
-        "Line " + std::to_string(lineNumber) + ": '" + std::string(value) + "' is not " + std::string(what));
+    // A damaged card can hold megabytes in one field; the start of it tells the user enough.
+    constexpr std::size_t kShownLength = 60;
+    std::string shown(value.substr(0, kShownLength));
+    if (value.size() > kShownLength)
+        shown += "...";
+    throw Error("Line " + std::to_string(lineNumber) + ": '" + shown + "' is not " + std::string(what));
 }
 
 char* put(char* out, std::string_view text)

@@ -26,8 +26,12 @@ void showErrorBox(QWidget* parent, const std::string& message) noexcept
         // A hidden owner (start-up runs before the window is shown) would place the box
         // relative to a window that is not there yet.
         QWidget* owner = parent && parent->isVisible() ? parent : nullptr;
-        QMessageBox box(QMessageBox::Critical, applicationTitle(),
-            QString::fromStdString(errorBoxText(message)), QMessageBox::Ok, owner);
+        // A damaged log can put megabytes into a message; a box that long would hang.
+        constexpr qsizetype kLongestText = 2000;
+        QString text = QString::fromStdString(errorBoxText(message));
+        if (text.size() > kLongestText)
+            text = text.left(kLongestText) + QStringLiteral("...");
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, owner);
         // Messages hold paths; a "<" in one must not turn the text into markup.
         box.setTextFormat(Qt::PlainText);
         box.exec();

@@ -155,6 +155,8 @@ TEST(SeriesText, ValuesThatCouldChangeTheScriptStopTheBuild)
         { "21/02/2020 14::30,12.6", "Line 1: '14::30' is not a time" },
         { "21/02/2020 ::,12.6", "Line 1: '::' is not a time" },
         { "21/02/2020 14:05:,12.6", "Line 1: '14:05:' is not a time" },
+        { "21/02/2020 14:05:30,\"1234567890123456789012345678901234567890123456789012345678901234567890",
+            "Line 1: '\"12345678901234567890123456789012345678901234567890123456789...' is not a number" },
     };
     for (const auto& c : cases) {
         RunState state;

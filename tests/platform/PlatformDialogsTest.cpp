@@ -79,6 +79,9 @@ void PlatformDialogsTest::guardedShowsWhatAHandlerThrows_data()
                                      << "Cannot open file \"/a/<b>.csv\". No such file or directory.";
     QTest::addRow("none after a bracket") << "List index out of bounds (3)"
                                           << "List index out of bounds (3)";
+    const QString huge = QStringLiteral("'") + QString(5000, QLatin1Char('9'));
+    QTest::addRow("huge message cut short")
+        << huge + QStringLiteral("' is not a valid integer value") << huge.left(2000) + QStringLiteral("...");
 }
 
 void PlatformDialogsTest::guardedShowsWhatAHandlerThrows()
