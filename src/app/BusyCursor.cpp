@@ -1,15 +1,16 @@
 #include "app/BusyCursor.h"
 
 #include <QApplication>
-#include <QCursor>
 
 namespace tarnwick {
 
-void BusyCursor::start()
+void BusyCursor::start(Qt::CursorShape shape)
 {
-    if (active_)
+    if (active_) {
+        QApplication::changeOverrideCursor(QCursor(shape));
         return;
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    QApplication::setOverrideCursor(QCursor(shape));
     active_ = true;
 }
 

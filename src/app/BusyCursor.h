@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCursor>
+
 namespace tarnwick {
 
 /// The busy cursor over the whole program, from start() until stop() or destruction.
@@ -10,7 +12,8 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
-    void start();
+    /// Shows `shape`; while already shown, changes to it.
+    void start(Qt::CursorShape shape = Qt::WaitCursor);
     void stop();
     bool active() const { return active_; }
 

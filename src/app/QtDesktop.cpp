@@ -70,13 +70,31 @@ QPoint QtDesktop::questionPosition(const QRect& windowFrame, const QRect& screen
 
 std::optional<std::string> QtDesktop::chooseLogToOpen(const std::string& filter)
 {
+    // The dialog has the normal cursor, also while an earlier chart is still being drawn.
+    busy_.stop();
     if (!filter.empty())
         form_.OpenDialog1->setFilter(filter);
     auto chosen = form_.OpenDialog1->execute();
-    // From here on the chart is being built, until the handler returns.
-    if (chosen)
+    // From here on the chart is being built, then drawn by the browser.
+    if (chosen) {
+        chartPending_ = false;
         busy_.start();
+    }
     return chosen;
+}
+
+void QtDesktop::endBusy()
+{
+    if (chartPending_)
+        busy_.start(Qt::BusyCursor);
+    else
+        busy_.stop();
+}
+
+void QtDesktop::chartSettled()
+{
+    chartPending_ = false;
+    busy_.stop();
 }
 
 std::optional<std::string> QtDesktop::chooseCopyName(
@@ -114,6 +132,8 @@ void QtDesktop::setViewMenuEnabled(bool enabled)
 
 void QtDesktop::navigate(const std::string& pagePath)
 {
+    // The browser reads and draws the page after the command has returned.
+    chartPending_ = true;
     form_.WebBrowser1->navigate(pagePath);
 }
 

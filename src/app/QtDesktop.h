@@ -31,12 +31,17 @@ public:
     void navigate(const std::string& pagePath) override;
     bool moveToTrash(const std::string& path) override;
 
-    /// Ends the busy cursor that a chosen log starts (the chart is being built).
-    void endBusy() { busy_.stop(); }
+    /// Ends the busy cursor that a chosen log starts (the chart is being built) at the end
+    /// of the command; while the browser still draws the chart it was given, the cursor
+    /// stays, as the pointer of a window that answers, until chartSettled().
+    void endBusy();
+    /// The browser has drawn the chart, or will not.
+    void chartSettled();
 
 private:
     TForm1& form_;
     BusyCursor busy_;
+    bool chartPending_ = false; ///< the browser was given a chart page it has not drawn yet
 };
 
 } // namespace tarnwick

@@ -6,6 +6,7 @@
 #include "chart/Resource.h"
 #include "chart/ScriptLibraries.h"
 #include "commands/LogCommands.h"
+#include "platform/BrowserView.h"
 #include "platform/ErrorBox.h"
 #include "platform/HiddenList.h"
 #include "platform/KeptFileDialog.h"
@@ -32,6 +33,9 @@ constexpr int kClientWidth = 892;
 constexpr int kClientHeight = 549;
 // The smallest whole window, frame included.
 constexpr QSize kMinimumWindow(900, 600);
+// Most likely a page too big for the browser's memory; the process does not say.
+constexpr const char* kPageProcessEnded
+    = "The chart cannot be shown: the browser's page process ended (out of memory?)";
 
 QString fromPath(const std::string& path)
 {
@@ -96,6 +100,12 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     connect(mnuCSVFile, &QAction::triggered, this, &TForm1::mnuCSVFileClick);
     connect(mnuAbout, &QAction::triggered, this, &TForm1::mnuAboutClick);
     connect(mnuRecover, &QAction::triggered, this, &TForm1::mnuRecoverClick);
+    connect(WebBrowser1, &BrowserView::chartDrawn, this, [this] { desktop_.chartSettled(); });
+    connect(WebBrowser1, &BrowserView::chartFailed, this, [this] { desktop_.chartSettled(); });
+    // Queued: the error box runs its own event loop, never inside the browser's notice.
+    connect(
+        WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { showErrorBox(this, kPageProcessEnded); },
+        Qt::QueuedConnection);
     // The desktop session ending closes the program as any other way of closing does.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
         bool CanClose = true;

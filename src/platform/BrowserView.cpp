@@ -74,13 +74,29 @@ BrowserView::BrowserView(QWidget* parent)
         drawn_ = false;
         loadFailed_ = false;
         chartFailed_ = false;
+        ++frameRequest_;
         pollTimer_.stop();
     });
     connect(page_.get(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         loadFailed_ = !ok;
         if (ok)
             startWatching();
+        else
+            emit chartFailed();
     });
+    connect(page_.get(), &QWebEnginePage::renderProcessTerminated, this,
+        [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+            if (closing_)
+                return;
+            // Nothing of the page is left to draw or to answer a probe.
+            pollTimer_.stop();
+            ++frameRequest_;
+            drawn_ = false;
+            chartFailed_ = true;
+            emit chartFailed();
+            if (status != QWebEnginePage::NormalTerminationStatus)
+                emit pageProcessEnded();
+        });
 }
 
 BrowserView::~BrowserView()
@@ -96,6 +112,9 @@ void BrowserView::navigate(const std::string& path)
     drawn_ = false;
     loadFailed_ = false;
     chartFailed_ = false;
+    // An answer about the page shown so far must not count for this one.
+    ++frameRequest_;
+    pollTimer_.stop();
     load(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
 }
 
@@ -119,12 +138,15 @@ void BrowserView::poll()
             const int state = answer.toInt();
             if (state == -1) {
                 guard->chartFailed_ = true;
+                emit guard->chartFailed();
             } else if (state == 1) {
                 guard->drawn_ = true;
                 guard->drawnSize_ = guard->size();
                 emit guard->chartDrawn();
             } else if (++guard->polls_ < kMaxPolls) {
                 guard->pollTimer_.start();
+            } else {
+                emit guard->chartFailed();
             }
         });
 }

@@ -43,6 +43,11 @@ public:
 signals:
     /// The current page has marked its chart drawn and shown it.
     void chartDrawn();
+    /// The current page will not show a drawn chart: it did not load, it gave up on its
+    /// chart, it was watched in vain, or its page process ended.
+    void chartFailed();
+    /// The page process ended abnormally (crashed, killed, out of memory): the page is gone.
+    void pageProcessEnded();
 
 private:
     void startWatching();

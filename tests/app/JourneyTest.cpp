@@ -122,12 +122,15 @@ void JourneyTest::openAddSaveMoveAndPictures()
     auto handled = whenModal<QFileDialog>([&](QFileDialog& dialog) { typeAndAccept(dialog, log1); });
     form.mnuOpen->trigger();
     QVERIFY(*handled);
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // The browser draws after the command: busy, though the window answers, until then.
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     QCOMPARE(form.statusLine(), log1);
     QCOMPARE(form.runState().CurrentLogFile, log1.toStdString());
     QCOMPARE(form.runState().FirstReadingTime, std::string("134501"));
     QVERIFY(form.mnuView->menuAction()->isEnabled());
     QVERIFY(form.WebBrowser1->waitForChart(kChartWaitMs));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
     dropDown(form.File1);
     QVERIFY(form.mnuSaveAs->isEnabled());
     QVERIFY(form.mnuSaveImageAs->isEnabled());

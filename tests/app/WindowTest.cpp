@@ -10,8 +10,10 @@
 #include <QFontInfo>
 #include <QMetaMethod>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 using namespace tarnwick::testing;
@@ -68,6 +70,7 @@ private slots:
     void aboutBoxPlacementAndLinks();
     void recoverWritesTheTemplateAndDisablesItself();
     void recoverFailureShowsTheErrorBox();
+    void pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn();
     void questionPlacement_data();
     void questionPlacement();
 
@@ -471,6 +474,48 @@ void WindowTest::recoverFailureShowsTheErrorBox()
     // The program goes on: the window still answers its menus.
     dropDown(form.mnuHelp);
     QVERIFY(form.mnuRecover->isEnabled());
+}
+
+void WindowTest::pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn()
+{
+    const QString log = path("LOG0001.CSV");
+    writeBytes(log, "Date Time,Volts\r\n21/02/2020 14:05:30,12.64\r\n21/02/2020 14:05:40,12.61\r\n");
+    // A page that never marks a chart: the browser is still "drawing" when its process ends.
+    const QString stuck = path("js/highchart-template.htm");
+    TForm1 form(folder());
+    writeBytes(stuck, "<html><body><p>%%TITLE%%</p></body></html>\r\n");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto open = [&] {
+        const auto handled = whenModal<QFileDialog>([&](QFileDialog& dialog) { typeAndAccept(dialog, log); });
+        form.mnuOpen->trigger();
+        return *handled;
+    };
+    QWebEnginePage* page = form.WebBrowser1->page();
+    QVERIFY(open());
+    QTRY_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0 && !page->isLoading(), 20000);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+    MessageBoxCatcher boxes;
+    const qint64 ended = page->renderProcessPid();
+    QCOMPARE(::kill(static_cast<pid_t>(ended), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), std::size_t(1), 20000);
+    QCOMPARE(boxes.seen[0].text,
+        QStringLiteral("The chart cannot be shown: the browser's page process ended (out of memory?)"));
+    QCOMPARE(boxes.seen[0].title, tarnwick::applicationTitle());
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(!form.WebBrowser1->isChartDrawn());
+
+    // A later Open draws its chart in a new page process, and then the cursor is back.
+    QVERIFY(QFile::remove(stuck));
+    QVERIFY(open());
+    QVERIFY(form.WebBrowser1->waitForChart(30000));
+    QVERIFY(page->renderProcessPid() != ended);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(form.statusLine(), log);
+    QCOMPARE(boxes.seen.size(), std::size_t(1));
 }
 
 void WindowTest::questionPlacement_data()
