@@ -1,8 +1,8 @@
 #include "chart/ChartTemplate.h"
 
 #include "chart/FileIo.h"
-#include "chart/LineListWriter.h"
 #include "chart/ProgramPaths.h"
+#include "chart/ReplacingFile.h"
 #include "chart/Resource.h"
 
 namespace tarnwick {
@@ -65,7 +65,7 @@ std::string replacePlaceholders(std::string_view line, const PageValues& values)
 
 void writeChartPage(const std::string& pagePath, const LineList& chartTemplate, const PageValues& values)
 {
-    LineListWriter page(pagePath);
+    ReplacingFile page(pagePath);
     for (std::string_view line : chartTemplate.lines()) {
         if (!hasMarkers(line)) {
             page.write(line);
@@ -74,7 +74,7 @@ void writeChartPage(const std::string& pagePath, const LineList& chartTemplate, 
                 replaceBeforeData(line, values.date), kDataMarker,
                 [&](std::string_view stretch) { page.write(stretch); }, [&] { page.write(values.series); });
         }
-        page.endLine();
+        page.write("\r\n");
     }
     page.commit();
 }

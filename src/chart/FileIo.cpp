@@ -21,7 +21,7 @@ void writeAll(int fd, const char* data, std::size_t left)
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
-            throwStreamWriteError();
+            throw WriteError(done < 0 ? errno : EIO);
         data += done;
         left -= static_cast<std::size_t>(done);
     }
@@ -69,6 +69,12 @@ bool fileExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+WriteError::WriteError(int errnum)
+    : Error("Stream write error")
+    , errnum_(errnum)
+{
+}
+
 OutputFile::OutputFile(const std::string& path)
 {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -110,13 +116,20 @@ void OutputFile::flushBuffer()
     buffer_.clear();
 }
 
+void OutputFile::sync()
+{
+    flushBuffer();
+    if (::fsync(fd_) != 0)
+        throw WriteError(errno);
+}
+
 void OutputFile::close()
 {
     flushBuffer();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-        throwStreamWriteError();
+        throw WriteError(errno);
 }
 
 } // namespace tarnwick

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/Error.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,9 +15,20 @@ std::string readWholeFile(const std::string& path);
 /// True only when `path` names an existing file; a folder does not count.
 bool fileExists(const std::string& path);
 
+/// "Stream write error", keeping the errno of the failed write, sync or close for a
+/// caller that reports it in its own words.
+class WriteError : public Error {
+public:
+    explicit WriteError(int errnum);
+    int errnum() const { return errnum_; }
+
+private:
+    int errnum_;
+};
+
 /// A file created anew (replacing any file of that name) and written in order.
-/// Throws "Cannot create file" on creation and "Stream write error" when a write
-/// cannot be completed (a full disk, a size limit).
+/// Throws "Cannot create file" on creation and WriteError when a write cannot be
+/// completed (a full disk, a size limit).
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);
@@ -27,6 +40,8 @@ public:
 
     void write(std::string_view bytes);
     void write(const void* data, std::size_t size);
+    /// Writes out what is buffered and waits until the content is on the disk.
+    void sync();
     /// Flushes and closes; errors surface here rather than being lost in the destructor.
     void close();
 

@@ -1,7 +1,7 @@
 #include "chart/LineList.h"
 
 #include "chart/FileIo.h"
-#include "chart/LineListWriter.h"
+#include "chart/ReplacingFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -118,10 +118,10 @@ LineList LineList::read(const std::string& path)
 
 void writeLineList(const std::string& path, std::span<const std::string_view> lines)
 {
-    LineListWriter out(path);
+    ReplacingFile out(path);
     for (std::string_view line : lines) {
         out.write(line);
-        out.endLine();
+        out.write("\r\n");
     }
     out.commit();
 }

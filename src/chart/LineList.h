@@ -47,7 +47,7 @@ private:
 };
 
 /// Writes every line followed by CR LF, the last one included, in place of any file at
-/// `path`; a failed write leaves that file as it was (see LineListWriter).
+/// `path`; a failed write leaves that file as it was (see ReplacingFile).
 void writeLineList(const std::string& path, std::span<const std::string_view> lines);
 
 } // namespace tarnwick

@@ -1,4 +1,4 @@
-#include "chart/LineListWriter.h"
+#include "chart/ReplacingFile.h"
 
 #include "chart/Error.h"
 
@@ -33,12 +33,13 @@ std::string followLink(const std::string& path)
 
 } // namespace
 
-LineListWriter::LineListWriter(const std::string& path)
+ReplacingFile::ReplacingFile(const std::string& path, Options options)
     : path_(path)
     , target_(followLink(path))
+    , durable_(options.durable)
 {
     struct stat info { };
-    if (::stat(target_.c_str(), &info) == 0) {
+    if (options.likeOpening && ::stat(target_.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             throwCannotCreate(path_, EISDIR);
         // A device or a pipe has no content to keep whole: it is written into, as ever.
@@ -58,8 +59,8 @@ LineListWriter::LineListWriter(const std::string& path)
         std::string name = target_ + ".tmp-";
         for (int i = 0; i < 6; ++i)
             name += kNameLetters[letter(random)];
-        // Made as any new file is (0666 less the umask); never an existing file reused.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Never an existing file reused.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.mode);
         if (fd >= 0) {
             temporary_ = std::move(name);
             file_.emplace(fd);
@@ -71,21 +72,23 @@ LineListWriter::LineListWriter(const std::string& path)
     throwCannotCreate(path_, EEXIST);
 }
 
-LineListWriter::~LineListWriter()
+ReplacingFile::~ReplacingFile()
 {
     file_.reset();
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
 }
 
-void LineListWriter::commit()
+void ReplacingFile::commit()
 {
     if (temporary_.empty()) {
         file_->close();
         return;
     }
-    // No fsync: the rename alone keeps a failed write off the old file, and a sync would
-    // double the time a large page takes.
+    // Unless durable: no fsync; the rename alone keeps a failed write off the old file,
+    // and a sync would double the time a large page takes.
+    if (durable_)
+        file_->sync();
     file_->close();
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throwCannotCreate(path_, errno);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "chart/FileIo.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace tarnwick {
+
+/// A file written in place of the file at `path`, so that `path` is always either the
+/// earlier file of that name or the whole new one: the bytes go to a temporary file
+/// "<name>.tmp-XXXXXX" in the same folder, which commit() renames over `path`. A link is
+/// followed and the file it names replaced. Throws "Cannot create file "<path>". <reason>"
+/// and WriteError; on any failure, and when dropped without commit(), the temporary is removed.
+class ReplacingFile {
+public:
+    struct Options {
+        /// The permission bits of the new file; the umask still applies.
+        mode_t mode = 0666;
+        /// Puts the content on the disk before the rename, for a file whose source may be
+        /// deleted right after it is made.
+        bool durable = false;
+        /// Meets `path` as opening it for writing would: a folder or a file that may not be
+        /// written is refused, a device or a pipe is written straight into. Without it the
+        /// rename replaces whatever is there but a folder.
+        bool likeOpening = true;
+    };
+
+    explicit ReplacingFile(const std::string& path)
+        : ReplacingFile(path, Options {})
+    {
+    }
+    ReplacingFile(const std::string& path, Options options);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    /// Appends `bytes` to the new content.
+    void write(std::string_view bytes) { file_->write(bytes); }
+    /// Puts the written content in place of the file at `path`.
+    void commit();
+
+private:
+    std::string path_; ///< as the caller named it, for the messages
+    std::string target_; ///< the file replaced: `path_`, a link followed
+    std::string temporary_; ///< empty when writing straight into `target_`
+    bool durable_;
+    std::optional<OutputFile> file_;
+};
+
+} // namespace tarnwick
