@@ -14,11 +14,6 @@ namespace tarnwick {
     throw Error("Cannot create file \"" + path + "\". " + std::strerror(errnum));
 }
 
-[[noreturn]] void throwStreamWriteError()
-{
-    throw Error("Stream write error");
-}
-
 std::string errorBoxText(std::string message)
 {
     // Compared as unsigned bytes, so text ending in a non-ASCII byte also gets its stop.

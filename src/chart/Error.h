@@ -15,8 +15,6 @@ public:
 [[noreturn]] void throwCannotOpen(const std::string& path, int errnum);
 /// "Cannot create file "<path>". <reason>" for a file that cannot be created.
 [[noreturn]] void throwCannotCreate(const std::string& path, int errnum);
-/// "Stream write error" for a created file that cannot be written in full.
-[[noreturn]] void throwStreamWriteError();
 
 /// The text the error box shows: the message, with a full stop appended
 /// when its last character sorts after ".".

@@ -71,15 +71,14 @@ template<class Action> std::string errorMessage(Action&& action)
     return {};
 }
 
-/// Names in `folder` (and below) that a writer's temporary file would have: "<name>.tmp-XXXXXX"
-/// or ".<name>.<n>.part".
+/// Names in `folder` (and below) that a writer's temporary file would have: "<name>.tmp-XXXXXX".
 inline std::vector<std::string> temporaryFilesIn(const std::string& folder)
 {
     std::vector<std::string> found;
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.find(".tmp-") != std::string::npos || name.ends_with(".part"))
+        if (name.find(".tmp-") != std::string::npos)
             found.push_back(entry.path().string());
     }
     return found;
