@@ -7,6 +7,7 @@
 //   window_bench [runs] [readings...]          the benchmark (3 runs of 100000 and 1000000)
 //   window_bench --open LOG [--picture PNG]    one Open of LOG: outcome, times, memory; then
 //                                              a picture of the whole window
+//   window_bench --write-log READINGS PATH     writes a generated log
 #include "AppTestSupport.h"
 #include "ModalDriver.h"
 #include "app/Unit1.h"
@@ -38,6 +39,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -83,6 +85,15 @@ double ownRss()
     return procField("/proc/self/status", "VmRSS");
 }
 
+// The resident pages of a process from its statm, in bytes.
+double statmRss(const std::string& file)
+{
+    std::ifstream in(file);
+    double size = 0, resident = 0;
+    in >> size >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
 // Every descendant of this process whose command is Qt WebEngine's helper.
 std::vector<int> browserProcesses()
 {
@@ -126,8 +137,8 @@ std::vector<int> browserProcesses()
 
 struct MemoryPeaks {
     double browserRss = 0; ///< sum over the browser processes
-    double browserPss = 0;
-    double allPss = 0; ///< this process and the browser processes, at one moment
+    double browserPss = 0; ///< sampled every ~0.2 s
+    double allPss = 0; ///< this process and the browser processes at one moment (every ~0.2 s)
     double allRss = 0;
 };
 
@@ -153,6 +164,7 @@ public:
     {
         std::lock_guard lock(mutex_);
         peaks_ = {};
+        sample_ = 0;
         resetPeakRss();
     }
     MemoryPeaks peaks()
@@ -164,17 +176,22 @@ public:
 private:
     void run()
     {
+        // RSS comes cheap from statm; PSS walks the page tables of the process, which a
+        // renderer of several GB feels, so it is read only every fourth sample.
         std::unique_lock lock(mutex_);
         while (!stop_) {
+            const bool withPss = sample_++ % 4 == 0;
             lock.unlock();
             MemoryPeaks now;
             for (const int pid : browserProcesses()) {
                 const std::string base = "/proc/" + std::to_string(pid);
-                now.browserRss += procField(base + "/status", "VmRSS");
-                now.browserPss += procField(base + "/smaps_rollup", "Pss");
+                now.browserRss += statmRss(base + "/statm");
+                if (withPss)
+                    now.browserPss += procField(base + "/smaps_rollup", "Pss");
             }
-            now.allPss = now.browserPss + procField("/proc/self/smaps_rollup", "Pss");
-            now.allRss = now.browserRss + ownRss();
+            now.allRss = now.browserRss + statmRss("/proc/self/statm");
+            if (withPss)
+                now.allPss = now.browserPss + procField("/proc/self/smaps_rollup", "Pss");
             lock.lock();
             peaks_.browserRss = std::max(peaks_.browserRss, now.browserRss);
             peaks_.browserPss = std::max(peaks_.browserPss, now.browserPss);
@@ -187,6 +204,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
+    long sample_ = 0;
     MemoryPeaks peaks_;
     std::thread thread_;
 };
@@ -335,33 +353,62 @@ struct Outcome {
     double ownBefore = 0; ///< the program's RSS when the measurement began
 };
 
-// Runs events until the chart is drawn, an error box showed (answered with OK), or the time is up.
-// Watches the window's responsiveness meanwhile.
-void waitForOutcome(TForm1& form, const QElapsedTimer& clock, qint64 from, int timeoutMs, Outcome& outcome)
-{
-    QEventLoop loop;
-    QTimer ticks;
-    qint64 lastTick = clock.nsecsElapsed();
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const double gap = static_cast<double>(now - lastTick) / 1e9;
-        lastTick = now;
-        if (gap > outcome.longestStall) {
-            outcome.longestStall = gap;
-            outcome.busyAfterStall = QApplication::overrideCursor() != nullptr;
+// Watches the window from its construction on: how long it went without running its events
+// (and whether the busy cursor was up right after), the busy cursor while the browser works,
+// and any error box, which it records and answers with OK.
+class WindowWatch {
+public:
+    WindowWatch(const QElapsedTimer& clock, Outcome& outcome)
+        : clock_(clock)
+        , outcome_(outcome)
+        , lastTick_(clock.nsecsElapsed())
+    {
+        QObject::connect(&ticks_, &QTimer::timeout, [this] { tick(); });
+        ticks_.start(kSampleMs);
+    }
+    /// From now on the browser has the page.
+    void browsing() { browsing_ = true; }
+    /// Runs when an error box was answered.
+    std::function<void()> onError;
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const double gap = static_cast<double>(now - lastTick_) / 1e9;
+        lastTick_ = now;
+        if (gap > outcome_.longestStall) {
+            outcome_.longestStall = gap;
+            outcome_.busyAfterStall = QApplication::overrideCursor() != nullptr;
         }
-        if (QApplication::overrideCursor())
-            outcome.busyWhileBrowsing = true;
+        if (browsing_ && QApplication::overrideCursor())
+            outcome_.busyWhileBrowsing = true;
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box && box->isVisible()) {
-            outcome.error = box->text();
+            outcome_.error = box->text();
             if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                 ok->click();
             else
                 box->close();
-            loop.quit();
+            if (onError)
+                onError();
         }
-    });
+    }
+
+    const QElapsedTimer& clock_;
+    Outcome& outcome_;
+    qint64 lastTick_;
+    bool browsing_ = false;
+    QTimer ticks_;
+};
+
+// Runs events until the chart is drawn, an error box showed, or the time is up.
+void waitForOutcome(TForm1& form, WindowWatch& watch, const QElapsedTimer& clock, qint64 from, int timeoutMs,
+    Outcome& outcome)
+{
+    QEventLoop loop;
+    watch.browsing();
+    watch.onError = [&loop] { loop.quit(); };
     const qint64 navigated = wallMs();
     qint64 signalled = 0;
     QObject::connect(form.WebBrowser1, &tarnwick::BrowserView::chartDrawn, &loop, [&] {
@@ -370,8 +417,8 @@ void waitForOutcome(TForm1& form, const QElapsedTimer& clock, qint64 from, int t
         loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    ticks.start(kSampleMs);
     loop.exec();
+    watch.onError = nullptr;
     outcome.total = secondsSince(clock, from);
     if (outcome.drawn)
         outcome.page = readPageClock(*form.WebBrowser1, navigated, signalled);
@@ -393,25 +440,16 @@ Outcome openThroughMenu(TForm1& form, MemorySampler& sampler, const std::string&
         accepted = clock.nsecsElapsed();
         typeAndAccept(dialog, QString::fromStdString(log));
     });
-    // The error box of a failed build shows inside the handler.
-    QTimer errors;
-    QObject::connect(&errors, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->isVisible()) {
-            outcome.error = box->text();
-            box->close();
-        }
-    });
-    errors.start(kSampleMs);
+    // Also the error box of a failed build, which shows inside the handler.
+    WindowWatch watch(clock, outcome);
     form.mnuOpen->trigger();
-    errors.stop();
     if (!*handled) {
         outcome.error = QStringLiteral("the open dialog never showed");
         return outcome;
     }
     outcome.build = secondsSince(clock, accepted);
     if (outcome.error.isEmpty())
-        waitForOutcome(form, clock, accepted, timeoutMs, outcome);
+        waitForOutcome(form, watch, clock, accepted, timeoutMs, outcome);
     else
         outcome.total = outcome.build;
     outcome.peaks = sampler.peaks();
@@ -428,8 +466,9 @@ Outcome loadPage(TForm1& form, MemorySampler& sampler, const std::string& page, 
     sampler.reset();
     outcome.ownBefore = ownRss();
     const qint64 start = clock.nsecsElapsed();
+    WindowWatch watch(clock, outcome);
     form.WebBrowser1->navigate(page);
-    waitForOutcome(form, clock, start, timeoutMs, outcome);
+    waitForOutcome(form, watch, clock, start, timeoutMs, outcome);
     outcome.peaks = sampler.peaks();
     outcome.ownPeak = ownPeakRss();
     return outcome;
@@ -626,14 +665,19 @@ int main(int argc, char* argv[])
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
 
     const QStringList args = application.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--write-log") && args.size() == 3) {
+        writeLog(args[2].toStdString(), args[1].toLong());
+        return 0;
+    }
     if (args.value(0) == QLatin1String("--open")) {
         if (args.size() < 2) {
             std::fprintf(stderr, "usage: window_bench --open LOG [--picture PNG]\n");
             return 2;
         }
         const int at = args.indexOf(QStringLiteral("--picture"));
-        return openOne(
-            QFileInfo(args[1]).absoluteFilePath().toStdString(), at > 0 ? args.value(at + 1) : QString());
+        // Named in full now: the window makes its program folder the current one.
+        return openOne(QFileInfo(args[1]).absoluteFilePath().toStdString(),
+            at > 0 ? QFileInfo(args.value(at + 1)).absoluteFilePath() : QString());
     }
     const int runs = args.isEmpty() ? 3 : args[0].toInt();
     std::vector<long> sizes;
