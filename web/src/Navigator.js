@@ -4,7 +4,9 @@ import uPlot from 'uplot';
 import { decimate } from './decimate.js';
 import { fontFamily } from './options.js';
 import { chooseInterval, tickLabel, timeTicks } from './timeTicks.js';
-import { el, fade } from './dom.js';
+import { el, fade, labelsInside } from './dom.js';
+
+const AXIS_FONT = `10px ${fontFamily}`;
 
 const AXIS_HEIGHT = 16;
 const SCROLLBAR_HEIGHT = 14;
@@ -81,7 +83,7 @@ export class Navigator {
           side: 2,
           size: AXIS_HEIGHT,
           gap: 2,
-          font: `10px ${fontFamily}`,
+          font: AXIS_FONT,
           stroke: '#808080',
           space: 1,
           incrs: [1e15],
@@ -92,7 +94,7 @@ export class Navigator {
             this.interval = chooseInterval(max - min, u.bbox.width / uPlot.pxRatio, 110);
             return timeTicks(min, max, this.interval);
           },
-          values: (u, splits) => splits.map((t) => tickLabel(t, this.interval)),
+          values: (u, splits) => labelsInside(u, splits, splits.map((t) => tickLabel(t, this.interval)), AXIS_FONT),
         },
         { scale: 'y', show: false },
       ],

@@ -8,7 +8,7 @@ import { fontFamily, readOptions } from './options.js';
 import { nearestReading, prepareSeries } from './series.js';
 import { chooseInterval, tickLabel, timeTicks, tooltipDateFormat } from './timeTicks.js';
 import { Navigator } from './Navigator.js';
-import { el, textWidth } from './dom.js';
+import { el, labelsInside, textWidth } from './dom.js';
 
 const TITLE_HEIGHT = 34;
 const X_AXIS_HEIGHT = 26;
@@ -143,7 +143,8 @@ export class StockChart {
         this.xInterval = chooseInterval(max - min, u.bbox.width / uPlot.pxRatio, 100);
         return timeTicks(min, max, this.xInterval);
       },
-      values: (u, splits) => (this.xLabels = splits.map((t) => tickLabel(t, this.xInterval))),
+      values: (u, splits) =>
+        (this.xLabels = labelsInside(u, splits, splits.map((t) => tickLabel(t, this.xInterval)), xAxis.font)),
     };
     const yAxis = {
       scale: 'y',

@@ -1,4 +1,5 @@
 // Small DOM and canvas helpers shared by the chart's parts.
+import uPlot from 'uplot';
 
 let context;
 function canvasContext() {
@@ -32,4 +33,13 @@ export function fade(color, alpha) {
   m = /^rgba?\(([^,]+),([^,]+),([^,)]+)/.exec(c);
   if (m) return `rgba(${m[1].trim()},${m[2].trim()},${m[3].trim()},${alpha})`;
   return c;
+}
+
+/** The labels of a uPlot x axis, with those blanked that would stick out of the chart's canvas. */
+export function labelsInside(u, splits, labels, font) {
+  return labels.map((label, i) => {
+    const half = textWidth(label, font) / 2;
+    const at = u.bbox.left / uPlot.pxRatio + u.valToPos(splits[i], 'x');
+    return at - half < 0 || at + half > u.width ? '' : label;
+  });
 }
