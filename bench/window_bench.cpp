@@ -5,8 +5,9 @@
 // browser view. Figures only; nothing here passes or fails.
 //
 //   window_bench [runs] [readings...]          the benchmark (3 runs of 100000 and 1000000)
-//   window_bench --open LOG [--picture PNG]    one Open of LOG: outcome, times, memory; then
-//                                              a picture of the whole window
+//   window_bench --open LOG [--open LOG...] [--picture PNG]
+//                                              Opens of each LOG in turn: outcome, times,
+//                                              memory; then a picture of the whole window
 //   window_bench --write-log READINGS PATH     writes a generated log
 #include "AppTestSupport.h"
 #include "ModalDriver.h"
@@ -546,16 +547,21 @@ void printOutcome(const Outcome& o)
         o.peaks.allPss / kMB);
 }
 
-int openOne(const std::string& log, const QString& picture)
+// Opens each log in turn in one window, as a user would one after the other.
+int openEach(const std::vector<std::string>& logs, const QString& picture)
 {
     MemorySampler sampler;
     Window window;
-    const double before = ownRss();
-    const Outcome outcome = openThroughMenu(*window.form, sampler, log, 600000);
-    std::printf("%s (%.1f MB), program at %.0f MB RSS before the Open\n", log.c_str(),
-        static_cast<double>(fs::file_size(log)) / kMB, before / kMB);
-    printOutcome(outcome);
-    std::printf("  status line    %s\n", qPrintable(window.form->statusLine()));
+    bool drawn = true;
+    for (const std::string& log : logs) {
+        const double before = ownRss();
+        const Outcome outcome = openThroughMenu(*window.form, sampler, log, 600000);
+        std::printf("%s (%.1f MB), program at %.0f MB RSS before the Open\n", log.c_str(),
+            static_cast<double>(fs::file_size(log)) / kMB, before / kMB);
+        printOutcome(outcome);
+        std::printf("  status line    %s\n", qPrintable(window.form->statusLine()));
+        drawn = outcome.drawn;
+    }
     if (!picture.isEmpty()) {
         // The view paints asynchronously: give the drawn frame time to reach the window.
         QTest::qWait(500);
@@ -565,7 +571,7 @@ int openOne(const std::string& log, const QString& picture)
         }
         std::printf("  picture        %s\n", qPrintable(picture));
     }
-    return outcome.drawn ? 0 : 1;
+    return drawn ? 0 : 1;
 }
 
 int benchmark(int runs, const std::vector<long>& sizes)
@@ -670,14 +676,20 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (args.value(0) == QLatin1String("--open")) {
-        if (args.size() < 2) {
-            std::fprintf(stderr, "usage: window_bench --open LOG [--picture PNG]\n");
+        // Named in full now: the window makes its program folder the current one.
+        std::vector<std::string> logs;
+        QString picture;
+        for (int i = 0; i + 1 < args.size(); i += 2) {
+            if (args[i] == QLatin1String("--open"))
+                logs.push_back(QFileInfo(args[i + 1]).absoluteFilePath().toStdString());
+            else if (args[i] == QLatin1String("--picture"))
+                picture = QFileInfo(args[i + 1]).absoluteFilePath();
+        }
+        if (logs.empty()) {
+            std::fprintf(stderr, "usage: window_bench --open LOG [--open LOG...] [--picture PNG]\n");
             return 2;
         }
-        const int at = args.indexOf(QStringLiteral("--picture"));
-        // Named in full now: the window makes its program folder the current one.
-        return openOne(QFileInfo(args[1]).absoluteFilePath().toStdString(),
-            at > 0 ? QFileInfo(args.value(at + 1)).absoluteFilePath() : QString());
+        return openEach(logs, picture);
     }
     const int runs = args.isEmpty() ? 3 : args[0].toInt();
     std::vector<long> sizes;
