@@ -44,16 +44,6 @@ std::string readings(int count)
 
 class BadConditionsTest : public CommandsTest {
 protected:
-    void open(const std::string& path)
-    {
-        desktop_.openAnswers.push_back(path);
-        tarnwick::openLog(program_, state_, desktop_);
-    }
-    void add(const std::string& path)
-    {
-        desktop_.openAnswers.push_back(path);
-        tarnwick::addLog(program_, state_, desktop_);
-    }
     void saveAs(const std::string& path)
     {
         desktop_.saveAnswer = path;

@@ -2,6 +2,7 @@
 
 #include "ScriptedDesktop.h"
 #include "chart/RunState.h"
+#include "commands/LogCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,18 @@ protected:
         const fs::path path = card_ / name;
         writeFile(path, content);
         return path.string();
+    }
+
+    // Open and Add with the open dialog answered by `path`.
+    void open(const std::string& path)
+    {
+        desktop_.openAnswers.push_back(path);
+        tarnwick::openLog(program_, state_, desktop_);
+    }
+    void add(const std::string& path)
+    {
+        desktop_.openAnswers.push_back(path);
+        tarnwick::addLog(program_, state_, desktop_);
     }
 
     std::string page() const { return program_ + "/js/Battery-Volts.htm"; }

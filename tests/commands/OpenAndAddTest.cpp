@@ -10,18 +10,6 @@ constexpr const char* kOpenFilter = "CVS files (*.csv)|*.csv|All files (*.*)|*.*
 
 class OpenAndAddTest : public CommandsTest {
 protected:
-    void open(const std::string& path)
-    {
-        desktop_.openAnswers.push_back(path);
-        tarnwick::openLog(program_, state_, desktop_);
-    }
-
-    void add(const std::string& path)
-    {
-        desktop_.openAnswers.push_back(path);
-        tarnwick::addLog(program_, state_, desktop_);
-    }
-
     // What Add must leave alone when it fails early.
     void expectNothingChanged(const std::string& currentLog, const std::string& pageBefore)
     {
