@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "platform/ErrorBox.h"
 #include "platform/KeptFileDialog.h"
+#include "platform/PathText.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -13,11 +14,6 @@
 namespace tarnwick {
 
 namespace {
-
-QString fromPath(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // A message box that takes its place only once it knows its own size.
 class QuestionBox : public QMessageBox {
@@ -102,14 +98,14 @@ std::optional<std::string> QtDesktop::chooseCopyName(
 {
     busy_.stop();
     form_.SaveDialog1->setFilter(filter);
-    form_.SaveDialog1->setFileName(fromPath(proposedName));
+    form_.SaveDialog1->setFileName(toQtPath(proposedName));
     return form_.SaveDialog1->execute();
 }
 
 bool QtDesktop::confirm(const std::string& question)
 {
     busy_.stop();
-    QuestionBox box(fromPath(question), form_);
+    QuestionBox box(toQtPath(question), form_);
     box.exec();
     return box.answeredYes();
 }
@@ -122,7 +118,7 @@ void QtDesktop::showError(const std::string& message)
 
 void QtDesktop::setStatusLine(const std::string& text)
 {
-    form_.setStatusLine(fromPath(text));
+    form_.setStatusLine(toQtPath(text));
 }
 
 void QtDesktop::setViewMenuEnabled(bool enabled)

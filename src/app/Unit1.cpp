@@ -10,6 +10,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/HiddenList.h"
 #include "platform/KeptFileDialog.h"
+#include "platform/PathText.h"
 #include "platform/Shell.h"
 
 #include <QApplication>
@@ -36,11 +37,6 @@ constexpr QSize kMinimumWindow(900, 600);
 // Most likely a page too big for the browser's memory; the process does not say.
 constexpr const char* kPageProcessEnded
     = "The chart cannot be shown: the browser's page process ended (out of memory?)";
-
-QString fromPath(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 LocalDate today()
 {
@@ -140,7 +136,7 @@ bool TForm1::RecycleFile(const std::string& path)
 void TForm1::FormCreate()
 {
     guarded(this, [this] {
-        QDir::setCurrent(fromPath(programFolder_));
+        QDir::setCurrent(toQtPath(programFolder_));
         const std::string jsFolder = jsFolderPath(programFolder_);
         std::error_code ignored;
         std::filesystem::create_directory(jsFolder, ignored);
@@ -157,7 +153,7 @@ void TForm1::FormCloseQuery(bool& CanClose)
         const std::string jsFolder = jsFolderPath(programFolder_);
         std::error_code ignored;
         if (std::filesystem::is_directory(jsFolder, ignored)) {
-            QDir::setCurrent(fromPath(programFolder_));
+            QDir::setCurrent(toQtPath(programFolder_));
             DeleteAssetsFolder(jsFolder);
         }
     });

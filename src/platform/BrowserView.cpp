@@ -1,6 +1,7 @@
 #include "platform/BrowserView.h"
 
 #include "platform/LocalOnlyUrlInterceptor.h"
+#include "platform/PathText.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -115,7 +116,7 @@ void BrowserView::navigate(const std::string& path)
     // An answer about the page shown so far must not count for this one.
     ++frameRequest_;
     pollTimer_.stop();
-    load(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+    load(QUrl::fromLocalFile(toQtPath(path)));
 }
 
 void BrowserView::startWatching()

@@ -1,5 +1,7 @@
 #include "platform/KeptFileDialog.h"
 
+#include "platform/PathText.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -69,7 +71,7 @@ std::optional<std::string> KeptFileDialog::execute()
             break;
         }
     }
-    return QFile::encodeName(fileName_).toStdString();
+    return fromQtPath(fileName_);
 }
 
 } // namespace tarnwick

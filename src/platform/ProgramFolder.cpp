@@ -1,5 +1,7 @@
 #include "platform/ProgramFolder.h"
 
+#include "platform/PathText.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -7,7 +9,7 @@ namespace tarnwick {
 
 std::string programFolder()
 {
-    std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    std::string folder = fromQtPath(QCoreApplication::applicationDirPath());
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;

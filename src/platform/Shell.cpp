@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include "platform/PathText.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -101,7 +103,7 @@ void deleteTree(const std::string& path)
 
 bool moveToTrash(const std::string& path)
 {
-    const QString source = QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
+    const QString source = QFileInfo(toQtPath(path)).absoluteFilePath();
     if (!pathExists(source) || !ensureHomeTrash())
         return false;
     QString pathInTrash;
