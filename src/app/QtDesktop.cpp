@@ -126,11 +126,11 @@ void QtDesktop::setViewMenuEnabled(bool enabled)
     form_.mnuView->setEnabled(enabled);
 }
 
-void QtDesktop::navigate(const std::string& pagePath)
+void QtDesktop::navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast)
 {
     // The browser reads and draws the page after the command has returned.
     chartPending_ = true;
-    form_.WebBrowser1->navigate(pagePath);
+    form_.WebBrowser1->navigate(pagePath, std::move(fast));
 }
 
 bool QtDesktop::moveToTrash(const std::string& path)

@@ -28,7 +28,7 @@ public:
     void showError(const std::string& message) override;
     void setStatusLine(const std::string& text) override;
     void setViewMenuEnabled(bool enabled) override;
-    void navigate(const std::string& pagePath) override;
+    void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) override;
     bool moveToTrash(const std::string& path) override;
 
     /// Ends the busy cursor that a chosen log starts (the chart is being built) at the end

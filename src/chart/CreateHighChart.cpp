@@ -9,7 +9,8 @@
 
 namespace tarnwick {
 
-void CreateHighChart(const std::string& programFolder, const std::string& logPath, RunState& state)
+std::shared_ptr<const FastChart> CreateHighChart(
+    const std::string& programFolder, const std::string& logPath, RunState& state)
 {
     TextBuffer series = [&] {
         // The log's text is let go as soon as it is converted, before the page is written.
@@ -24,6 +25,7 @@ void CreateHighChart(const std::string& programFolder, const std::string& logPat
 
     const LineList chartTemplate = readChartTemplate(programFolder);
     writeChartPage(chartPagePath(programFolder), chartTemplate, { state.FirstReadingDate, series.view() });
+    return nullptr;
 }
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/FastChart.h"
 #include "chart/RunState.h"
 
 #include <string>
@@ -9,6 +10,9 @@ namespace tarnwick {
 /// Turns the log at `logPath` into the chart page of `programFolder`'s js folder.
 /// Records FirstReadingDate/FirstReadingTime in `state` while FirstReadingTime is empty.
 /// Throws Error with the user's message; on failure the previous page stays unchanged.
-void CreateHighChart(const std::string& programFolder, const std::string& logPath, RunState& state);
+/// Returns the chart for the window's fast road, or null where the page must be loaded
+/// as written (an override template, a reading outside the logger's plain form).
+std::shared_ptr<const FastChart> CreateHighChart(
+    const std::string& programFolder, const std::string& logPath, RunState& state);
 
 } // namespace tarnwick

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "chart/FastChart.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,8 +29,9 @@ public:
 
     virtual void setStatusLine(const std::string& text) = 0;
     virtual void setViewMenuEnabled(bool enabled) = 0;
-    /// Shows the page at `pagePath` in the browser view; returns at once.
-    virtual void navigate(const std::string& pagePath) = 0;
+    /// Shows the page at `pagePath` in the browser view; returns at once. With `fast`, the
+    /// view may show that chart instead of compiling the page's data literal.
+    virtual void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) = 0;
     /// Moves one file to the desktop trash; true when it verifiably arrived there.
     virtual bool moveToTrash(const std::string& path) = 0;
 };

@@ -18,6 +18,12 @@ struct LocalDate {
 void openLog(const std::string& programFolder, RunState& state, Desktop& desktop);
 /// Edit > Add CSV file to chart...
 void addLog(const std::string& programFolder, RunState& state, Desktop& desktop);
+/// Open without the dialog: charts `log` as if it had been chosen there.
+void openChosenLog(
+    const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log);
+/// Add without the dialog: adds `log` to the chart as if it had been chosen there.
+void addChosenLog(
+    const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log);
 /// File > Save CSV File As... (or Save Chart CSV File As...)
 void saveLogAs(const std::string& programFolder, const RunState& state, Desktop& desktop, LocalDate today);
 /// Edit > Move CSV file to Recycle Bin

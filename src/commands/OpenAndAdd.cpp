@@ -18,34 +18,45 @@ void openLog(const std::string& programFolder, RunState& state, Desktop& desktop
     state.FirstReadingDate.clear();
     state.FirstReadingTime.clear();
     const auto chosen = desktop.chooseLogToOpen(kOpenFilter);
-    if (!chosen)
-        return;
+    if (chosen)
+        openChosenLog(programFolder, state, desktop, *chosen);
+}
+
+void openChosenLog(
+    const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log)
+{
+    state.FirstReadingDate.clear();
+    state.FirstReadingTime.clear();
     // Set before the build, so it names the chosen file also when the build fails.
-    state.CurrentLogFile = *chosen;
-    CreateHighChart(programFolder, state.CurrentLogFile, state);
+    state.CurrentLogFile = log;
+    auto fast = CreateHighChart(programFolder, state.CurrentLogFile, state);
     const std::string page = chartPagePath(programFolder);
     if (fileExists(page))
-        desktop.navigate(page);
+        desktop.navigate(page, std::move(fast));
     desktop.setViewMenuEnabled(fileExists(state.CurrentLogFile));
     desktop.setStatusLine(state.CurrentLogFile);
 }
 
 void addLog(const std::string& programFolder, RunState& state, Desktop& desktop)
 {
-    const std::string merged = mergedLogPath(programFolder);
     // An empty filter keeps the one the last Open set.
     const auto chosen = desktop.chooseLogToOpen("");
-    if (!chosen)
-        return;
+    if (chosen)
+        addChosenLog(programFolder, state, desktop, *chosen);
+}
+
+void addChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log)
+{
+    const std::string merged = mergedLogPath(programFolder);
     // Both logs are read before the status line changes and before the merged log is
     // written, which may be the current log itself after an earlier Add.
-    mergeLogs(state.CurrentLogFile, *chosen, merged,
-        [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + *chosen); });
+    mergeLogs(state.CurrentLogFile, log, merged,
+        [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + log); });
     state.CurrentLogFile = merged;
-    CreateHighChart(programFolder, merged, state);
+    auto fast = CreateHighChart(programFolder, merged, state);
     const std::string page = joinedChartPagePath(programFolder);
     if (fileExists(page))
-        desktop.navigate(page);
+        desktop.navigate(page, std::move(fast));
 }
 
 } // namespace tarnwick

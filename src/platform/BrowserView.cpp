@@ -107,7 +107,7 @@ BrowserView::~BrowserView()
     page_.reset();
 }
 
-void BrowserView::navigate(const std::string& path)
+void BrowserView::navigate(const std::string& path, [[maybe_unused]] std::shared_ptr<const FastChart> fast)
 {
     hasDocument_ = true;
     drawn_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/FastChart.h"
 #include "snapshot/SaveChartImage.h"
 
 #include <QImage>
@@ -28,7 +29,8 @@ public:
     ~BrowserView() override;
 
     /// Shows the local page at `path`; returns at once, the page loads by itself.
-    void navigate(const std::string& path);
+    /// With `fast`, the view may draw those readings instead of compiling the page's literal.
+    void navigate(const std::string& path, std::shared_ptr<const FastChart> fast = nullptr);
 
     bool hasDocument() const override { return hasDocument_; }
     Bitmap drawDocument() override;

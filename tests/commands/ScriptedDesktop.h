@@ -42,7 +42,11 @@ public:
     void showError(const std::string& message) override { errors.push_back(message); }
     void setStatusLine(const std::string& text) override { statusLine = text; }
     void setViewMenuEnabled(bool enabled) override { viewMenuEnabled = enabled; }
-    void navigate(const std::string& pagePath) override { navigations.push_back(pagePath); }
+    void navigate(const std::string& pagePath, std::shared_ptr<const tarnwick::FastChart> fast) override
+    {
+        navigations.push_back(pagePath);
+        fastCharts.push_back(std::move(fast));
+    }
 
     bool moveToTrash(const std::string& path) override
     {
@@ -64,5 +68,6 @@ public:
     std::optional<std::string> statusLine;
     std::optional<bool> viewMenuEnabled;
     std::vector<std::string> navigations;
+    std::vector<std::shared_ptr<const tarnwick::FastChart>> fastCharts; ///< one per navigation
     std::vector<std::string> trashRequests;
 };
