@@ -71,12 +71,15 @@ std::optional<std::string> QtDesktop::chooseLogToOpen(const std::string& filter)
     if (!filter.empty())
         form_.OpenDialog1->setFilter(filter);
     auto chosen = form_.OpenDialog1->execute();
-    // From here on the chart is being built, then drawn by the browser.
-    if (chosen) {
-        chartPending_ = false;
-        busy_.start();
-    }
+    if (chosen)
+        logChosen();
     return chosen;
+}
+
+void QtDesktop::logChosen()
+{
+    chartPending_ = false;
+    busy_.start();
 }
 
 void QtDesktop::endBusy()

@@ -31,6 +31,9 @@ public:
     void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) override;
     bool moveToTrash(const std::string& path) override;
 
+    /// A log was chosen, in the dialog or from outside it: from here on the chart is
+    /// being built, then drawn by the browser.
+    void logChosen();
     /// Ends the busy cursor that a chosen log starts (the chart is being built) at the end
     /// of the command; while the browser still draws the chart it was given, the cursor
     /// stays, as the pointer of a window that answers, until chartSettled().

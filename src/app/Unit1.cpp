@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/OutsideLogs.h"
 #include "app/Unit2.h"
 #include "chart/FileIo.h"
 #include "chart/ProgramPaths.h"
@@ -17,7 +18,10 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
@@ -34,6 +38,8 @@ constexpr int kClientWidth = 892;
 constexpr int kClientHeight = 549;
 // The smallest whole window, frame included.
 constexpr QSize kMinimumWindow(900, 600);
+// How often logs from outside wait for an open dialog or message box to close.
+constexpr int kModalRetryMs = 200;
 // Most likely a page too big for the browser's memory; the process does not say.
 constexpr const char* kPageProcessEnded
     = "The chart cannot be shown: the browser's page process ended (out of memory?)";
@@ -74,6 +80,20 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     // A long path must not widen the window.
     statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(statusText_, 1);
+    readout_ = new QLabel(StatusBar1);
+    readout_->setObjectName(QStringLiteral("ChartReadout"));
+    readout_->setTextFormat(Qt::PlainText);
+    // Cut short rather than widen the window.
+    readout_->setMinimumWidth(1);
+    StatusBar1->addPermanentWidget(readout_);
+
+    // Dropped logs; the browser view would otherwise show a dropped file as a page.
+    setAcceptDrops(true);
+    WebBrowser1->installEventFilter(this);
+    for (QWidget* part : WebBrowser1->findChildren<QWidget*>())
+        part->installEventFilter(this);
+    pendingTimer_.setSingleShot(true);
+    connect(&pendingTimer_, &QTimer::timeout, this, &TForm1::chartPendingLogs);
 
     OpenDialog1 = new KeptFileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("csv"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -126,6 +146,65 @@ void TForm1::showCentred()
 void TForm1::setStatusLine(const QString& text)
 {
     statusText_->setText(text);
+}
+
+void TForm1::setChartReadout(const QString& text)
+{
+    readout_->setText(text);
+}
+
+void TForm1::chartLogs(const QStringList& logs, bool ontoChart)
+{
+    if (logs.isEmpty())
+        return;
+    pendingLogs_.push_back({ logs, ontoChart });
+    if (!pendingTimer_.isActive())
+        pendingTimer_.start(0);
+}
+
+void TForm1::logsHandedOver(const QStringList& logs)
+{
+    bringToFront();
+    chartLogs(logs);
+}
+
+void TForm1::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::chartPendingLogs()
+{
+    // Not under a dialog or message box: the command that showed it is not done yet.
+    if (QApplication::activeModalWidget()) {
+        pendingTimer_.start(kModalRetryMs);
+        return;
+    }
+    while (!pendingLogs_.empty()) {
+        const OutsideLogs next = std::move(pendingLogs_.front());
+        pendingLogs_.pop_front();
+        guarded(this, [this, &next] {
+            const auto idle = qScopeGuard([this] { desktop_.endBusy(); });
+            desktop_.logChosen();
+            bool add = next.ontoChart && showsChart();
+            for (const QString& log : next.logs) {
+                if (add)
+                    addChosenLog(programFolder_, runState_, desktop_, fromQtPath(log));
+                else
+                    openChosenLog(programFolder_, runState_, desktop_, fromQtPath(log));
+                add = true;
+            }
+        });
+    }
+}
+
+bool TForm1::showsChart() const
+{
+    // As Edit > Add judges: there is a current log to add to.
+    return WebBrowser1->hasDocument() && fileExists(runState_.CurrentLogFile);
 }
 
 bool TForm1::RecycleFile(const std::string& path)
@@ -282,6 +361,64 @@ void TForm1::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     updateMinimumSize();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragAndDrop(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    dragAndDrop(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    dragAndDrop(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The browser view makes new inner widgets as it goes; each one is watched too.
+    if (event->type() == QEvent::ChildAdded && watched == WebBrowser1) {
+        if (auto* part = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            part->installEventFilter(this);
+    }
+    if (dragAndDrop(event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::dragAndDrop(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (droppedLogs(*drag->mimeData()).isEmpty())
+            drag->ignore();
+        else
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::DragLeave:
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList logs = droppedLogs(*drop->mimeData());
+        if (logs.isEmpty()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        // Charted after the drop is done, so the file manager is not kept waiting.
+        chartLogs(logs, !(drop->modifiers() & Qt::ControlModifier));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void TForm1::updateMinimumSize()

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
+#include <deque>
 #include <string>
 
 namespace tarnwick {
@@ -37,6 +40,21 @@ public:
     QString statusLine() const { return statusText_->text(); }
     void setStatusLine(const QString& text);
 
+    /// The chart's readout at the right of the status bar (readings, span, min, max, mean).
+    QString chartReadout() const { return readout_->text(); }
+    void setChartReadout(const QString& text);
+
+    /// Charts logs given from outside the menus once the event loop runs, each through
+    /// the command Open or Add would run on it. With `ontoChart`, a window that shows a
+    /// chart gets them all added; otherwise the first is opened and the rest added. An
+    /// error shows as a menu command's does and drops the rest of the list.
+    void chartLogs(const QStringList& logs, bool ontoChart = false);
+    /// A later start of the program handed over its logs: the window comes to the front
+    /// and charts them as the command line does.
+    void logsHandedOver(const QStringList& logs);
+    /// Raises the window over the others, back from the taskbar if minimised.
+    void bringToFront();
+
     /// Sends one file to the desktop trash; true when it arrived there.
     bool RecycleFile(const std::string& path);
 
@@ -64,14 +82,30 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct OutsideLogs {
+        QStringList logs;
+        bool ontoChart;
+    };
+
     void updateMinimumSize();
+    void chartPendingLogs();
+    bool showsChart() const;
+    /// Handles a drag or drop over the window or its browser view; false for other events.
+    bool dragAndDrop(QEvent* event);
 
     std::string programFolder_;
     RunState runState_;
     QtDesktop desktop_;
     QLabel* statusText_ = nullptr;
+    QLabel* readout_ = nullptr;
+    std::deque<OutsideLogs> pendingLogs_;
+    QTimer pendingTimer_;
     TForm2* Form2_ = nullptr;
     QSize designedSize_;
 };

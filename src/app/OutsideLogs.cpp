@@ -1,0 +1,33 @@
+#include "app/OutsideLogs.h"
+
+#include <QDir>
+#include <QMimeData>
+#include <QUrl>
+
+namespace tarnwick {
+
+QStringList logsOnCommandLine(const QStringList& arguments, const QString& workingFolder)
+{
+    QStringList logs;
+    const QDir folder(workingFolder);
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        logs << QDir::cleanPath(folder.absoluteFilePath(arguments[i]));
+    return logs;
+}
+
+QStringList droppedLogs(const QMimeData& data)
+{
+    QStringList logs;
+    for (const QUrl& url : data.urls()) {
+        // A file on another host is no local file, whatever its scheme says.
+        if (!url.isLocalFile() || url.path().isEmpty())
+            continue;
+        if (url.host().isEmpty())
+            logs << url.toLocalFile();
+        else if (url.host() == QLatin1String("localhost"))
+            logs << url.path();
+    }
+    return logs;
+}
+
+} // namespace tarnwick
