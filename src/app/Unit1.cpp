@@ -89,9 +89,8 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
 
     // Dropped logs; the browser view would otherwise show a dropped file as a page.
     setAcceptDrops(true);
+    // Its inner widget hands its drag events to the view itself.
     WebBrowser1->installEventFilter(this);
-    for (QWidget* part : WebBrowser1->findChildren<QWidget*>())
-        part->installEventFilter(this);
     pendingTimer_.setSingleShot(true);
     connect(&pendingTimer_, &QTimer::timeout, this, &TForm1::chartPendingLogs);
 
@@ -380,12 +379,7 @@ void TForm1::dropEvent(QDropEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    // The browser view makes new inner widgets as it goes; each one is watched too.
-    if (event->type() == QEvent::ChildAdded && watched == WebBrowser1) {
-        if (auto* part = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
-            part->installEventFilter(this);
-    }
-    if (dragAndDrop(event))
+    if (watched == WebBrowser1 && dragAndDrop(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }

@@ -1,0 +1,316 @@
+#include "app/OutsideLogs.h"
+
+#include "AppTestSupport.h"
+#include "app/Unit1.h"
+#include "platform/BrowserView.h"
+#include "platform/SingleInstance.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tarnwick::testing;
+using tarnwick::SingleInstance;
+using tarnwick::TForm1;
+
+namespace {
+
+constexpr int kChartWaitMs = 30000;
+
+enum class DropOnto { Window, BrowserView };
+
+} // namespace
+
+Q_DECLARE_METATYPE(DropOnto)
+
+// Logs that come from outside the menus: the command line, a later start, drops.
+class OutsideLogsTest : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { tarnwick::BrowserView::prepareApplication(); }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void commandLine_data();
+    void commandLine();
+    void drops_data();
+    void drops();
+    void aLaterStartHandsOverAndRaisesTheWindow();
+    void readoutSitsRightOfTheStatusLine();
+
+private:
+    // "<card>/a.csv" for "a.csv"; "<program>/js/New.csv" for "New".
+    QString card(const QString& name) const { return card_->filePath(name); }
+    QString merged() const { return program_->filePath("js/New.csv"); }
+    QString expand(QString text) const
+    {
+        return text.replace("New", merged()).replace("CARD", card_->path());
+    }
+    std::string bytesOf(const QStringList& names) const
+    {
+        std::string bytes;
+        for (const QString& name : names)
+            bytes += readBytes(card(name));
+        return bytes;
+    }
+    void waitUntilSettled(TForm1& form) const
+    {
+        if (form.WebBrowser1->hasDocument())
+            QVERIFY(form.WebBrowser1->waitForChart(kChartWaitMs));
+        QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    std::unique_ptr<QTemporaryDir> program_;
+    std::unique_ptr<QTemporaryDir> card_;
+};
+
+void OutsideLogsTest::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void OutsideLogsTest::init()
+{
+    program_ = std::make_unique<QTemporaryDir>();
+    card_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(program_->isValid() && card_->isValid());
+    writeBytes(card("a.csv"), "15/03/2021 10:00:00,12.50\r\n15/03/2021 10:10:00,12.40\r\n");
+    writeBytes(card("b.csv"), "Date Time,Volts\r\n16/03/2021 10:00:00,12.30\r\n");
+    writeBytes(card("c.csv"), "17/03/2021 10:00:00,12.20\r\n");
+    writeBytes(card("bad.csv"), "18/03/2021 10:00:00,12.10\r\n\r\n");
+}
+
+void OutsideLogsTest::cleanup()
+{
+    QDir::setCurrent(QDir::tempPath());
+    card_.reset();
+    program_.reset();
+}
+
+void OutsideLogsTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // relative ones against the card
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("mergedOf");
+    QTest::addColumn<QString>("error");
+
+    QTest::addRow("none") << QStringList { "tarnwick" } << ""
+                          << "" << QStringList {} << "";
+    QTest::addRow("one, named relative to the working folder")
+        << QStringList { "tarnwick", "./a.csv" } << "CARD/a.csv"
+        << "CARD/a.csv" << QStringList {} << "";
+    QTest::addRow("the first opened, each further one added")
+        << QStringList { "tarnwick", "a.csv", "sub/../b.csv", "CARD/c.csv" } << "New + CARD/c.csv"
+        << "New" << QStringList { "a.csv", "b.csv", "c.csv" } << "";
+    QTest::addRow("a missing first log stops the list")
+        << QStringList { "tarnwick", "missing.csv", "b.csv" } << ""
+        << "CARD/missing.csv" << QStringList {}
+        << "Cannot open file \"CARD/missing.csv\". No such file or directory.";
+    QTest::addRow("a log that fails to chart stops the rest")
+        << QStringList { "tarnwick", "a.csv", "bad.csv", "c.csv" } << "CARD/a.csv + CARD/bad.csv"
+        << "New" << QStringList { "a.csv", "bad.csv" } << "List index out of bounds (0)";
+}
+
+void OutsideLogsTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, status);
+    QFETCH(QString, current);
+    QFETCH(QStringList, mergedOf);
+    QFETCH(QString, error);
+    for (QString& argument : arguments)
+        argument = expand(argument);
+    QVERIFY(QDir(card_->path()).mkdir("sub"));
+
+    MessageBoxCatcher boxes;
+    TForm1 form(program_->path().toStdString());
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // As main hands them over; the window has moved the current directory away already.
+    QCOMPARE(QDir::currentPath(), program_->path());
+    form.chartLogs(tarnwick::logsOnCommandLine(arguments, card_->path()));
+    // Charted once the event loop runs, not inside the start-up.
+    QCOMPARE(form.runState().CurrentLogFile, std::string());
+
+    if (error.isEmpty() && arguments.size() == 1)
+        QTest::qWait(100);
+    else if (error.isEmpty())
+        QTRY_COMPARE(form.statusLine(), expand(status));
+    else
+        QTRY_COMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(form.statusLine(), expand(status));
+    QCOMPARE(QString::fromStdString(form.runState().CurrentLogFile), expand(current));
+    QCOMPARE(readBytes(merged()), mergedOf.isEmpty() ? std::string("<missing>") : bytesOf(mergedOf));
+    QCOMPARE(boxes.seen.size(), std::size_t(error.isEmpty() ? 0 : 1));
+    if (!error.isEmpty())
+        QCOMPARE(boxes.seen[0].text, expand(error));
+    // Open's rules for the View menu; the date of the opened log, whatever was added.
+    QCOMPARE(form.mnuView->menuAction()->isEnabled(), !status.isEmpty());
+    if (!status.isEmpty())
+        QCOMPARE(form.runState().FirstReadingDate, std::string("15/03/2021"));
+    waitUntilSettled(form);
+}
+
+void OutsideLogsTest::drops_data()
+{
+    QTest::addColumn<bool>("charted"); // a.csv on the chart before the drop
+    // A name stands for that log on the card, "text" for a drag of text.
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<DropOnto>("onto");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("status");
+
+    QTest::addRow("empty window: the first opened, the rest added")
+        << false << QStringList { "a.csv", "b.csv" } << false << DropOnto::Window << true
+        << "CARD/a.csv + CARD/b.csv";
+    QTest::addRow("empty window, Ctrl held")
+        << false << QStringList { "b.csv" } << true << DropOnto::Window << true << "CARD/b.csv";
+    QTest::addRow("onto a chart: added") << true << QStringList { "b.csv", "c.csv" } << false
+                                         << DropOnto::Window << true << "New + CARD/c.csv";
+    QTest::addRow("onto a chart, Ctrl held: opened afresh")
+        << true << QStringList { "b.csv", "c.csv" } << true << DropOnto::Window << true
+        << "CARD/b.csv + CARD/c.csv";
+    QTest::addRow("onto the chart's browser view, not shown as a page")
+        << true << QStringList { "b.csv" } << false << DropOnto::BrowserView << true
+        << "CARD/a.csv + CARD/b.csv";
+    QTest::addRow("web addresses and other hosts' files left out")
+        << false
+        << QStringList { "https://example.org/b.csv", "a.csv", "file://card-reader/c.csv",
+               "file://localhostCARD/c.csv" }
+        << false << DropOnto::Window << true << "CARD/a.csv + CARD/c.csv";
+    QTest::addRow("nothing local: refused") << true << QStringList { "https://example.org/b.csv" } << false
+                                            << DropOnto::Window << false << "CARD/a.csv";
+    QTest::addRow("text: refused") << false << QStringList { "text" } << false << DropOnto::BrowserView
+                                   << false << "";
+}
+
+void OutsideLogsTest::drops()
+{
+    QFETCH(bool, charted);
+    QFETCH(QStringList, urls);
+    QFETCH(bool, ctrl);
+    QFETCH(DropOnto, onto);
+    QFETCH(bool, accepted);
+    QFETCH(QString, status);
+
+    MessageBoxCatcher boxes;
+    TForm1 form(program_->path().toStdString());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (charted) {
+        form.chartLogs({ card("a.csv") });
+        QTRY_COMPARE(form.statusLine(), card("a.csv"));
+        QVERIFY(form.WebBrowser1->waitForChart(kChartWaitMs));
+    }
+
+    QMimeData data;
+    if (urls == QStringList { "text" })
+        data.setText(card("b.csv"));
+    else {
+        QList<QUrl> dropped;
+        for (const QString& url : urls)
+            dropped << (url.contains("://") ? QUrl(expand(url)) : QUrl::fromLocalFile(card(url)));
+        data.setUrls(dropped);
+    }
+    QWidget* target = &form;
+    if (onto == DropOnto::BrowserView) {
+        // The view's inner widget, which takes drops for the page itself.
+        const auto parts = form.WebBrowser1->findChildren<QWidget*>();
+        QVERIFY(!parts.isEmpty());
+        target = parts.first();
+        QVERIFY(target->acceptDrops());
+    }
+    const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    const QPoint at(100, 100);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+
+    if (accepted)
+        QTRY_COMPARE(form.statusLine(), expand(status));
+    else
+        QTest::qWait(100);
+    QCOMPARE(form.statusLine(), expand(status));
+    QCOMPARE(boxes.seen.size(), std::size_t(0));
+    QCOMPARE(form.WebBrowser1->hasDocument(), !status.isEmpty());
+    waitUntilSettled(form);
+}
+
+void OutsideLogsTest::aLaterStartHandsOverAndRaisesTheWindow()
+{
+    const std::string folder = program_->path().toStdString();
+    SingleInstance first(folder);
+    QCOMPARE(first.start({}), SingleInstance::Start::First);
+    TForm1 form(folder);
+    QObject::connect(&first, &SingleInstance::logsHandedOver, &form, &TForm1::logsHandedOver);
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.showMinimized();
+
+    // Only asking for the window: it comes up, nothing is charted.
+    SingleInstance bare(folder);
+    QCOMPARE(bare.start({}), SingleInstance::Start::HandedOver);
+    QTRY_VERIFY(!(form.windowState() & Qt::WindowMinimized));
+    QCOMPARE(form.statusLine(), QString());
+
+    // Logs that arrive while a message box is up wait until it is answered.
+    QMessageBox box(QMessageBox::Information, "Busy", "Busy", QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    SingleInstance later(folder);
+    QCOMPARE(later.start({ card("a.csv"), card("b.csv") }), SingleInstance::Start::HandedOver);
+    QTest::qWait(500);
+    QCOMPARE(form.statusLine(), QString());
+    box.close();
+    QTRY_COMPARE(form.statusLine(), card("a.csv") + " + " + card("b.csv"));
+    QCOMPARE(readBytes(merged()), bytesOf({ "a.csv", "b.csv" }));
+    waitUntilSettled(form);
+}
+
+void OutsideLogsTest::readoutSitsRightOfTheStatusLine()
+{
+    TForm1 form(program_->path().toStdString());
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* readout = form.findChild<QLabel*>("ChartReadout");
+    auto* status = form.findChild<QLabel*>("StatusText");
+    QVERIFY(readout && status);
+    QCOMPARE(form.chartReadout(), QString());
+
+    const QString text = "86,400 readings · 14/03 12:00 – 15/03 11:59 · min 10.38 V at 15/03 07:41 · "
+                         "max 13.62 V · mean <b>12.71</b> V";
+    form.setChartReadout(text);
+    form.setStatusLine(card("a.csv"));
+    QCOMPARE(form.chartReadout(), text);
+    QCOMPARE(readout->textFormat(), Qt::PlainText);
+    QCOMPARE(form.statusLine(), card("a.csv"));
+    QTRY_VERIFY(readout->width() > 300);
+    QCOMPARE(readout->parentWidget(), form.StatusBar1);
+    QVERIFY(status->geometry().right() < readout->geometry().left());
+    QCOMPARE(readout->geometry().top(), status->geometry().top());
+
+    // However long the readout, the window keeps its size.
+    const QSize size = form.size();
+    form.setChartReadout(text.repeated(20));
+    form.setStatusLine(card("a.csv").repeated(20));
+    QTest::qWait(50);
+    QCOMPARE(form.size(), size);
+    QVERIFY(form.minimumWidth() <= 892);
+}
+
+QTEST_MAIN(OutsideLogsTest)
+#include "OutsideLogsTest.moc"

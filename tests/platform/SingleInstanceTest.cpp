@@ -1,0 +1,229 @@
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using tarnwick::SingleInstance;
+using Start = SingleInstance::Start;
+
+Q_DECLARE_METATYPE(Start)
+
+namespace {
+
+// What a killed program leaves where its server listened: a socket file nobody answers.
+void leaveDeadSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+} // namespace
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void aLaterStartHandsItsLogsOver_data();
+    void aLaterStartHandsItsLogsOver();
+    void foldersAreIndependent();
+    void theLockEndsWithTheProgram();
+    void aSocketLeftByAKilledProgramIsReplaced();
+    void noLockFileMeansNoRule();
+    void aHolderThatDoesNotListen_data();
+    void aHolderThatDoesNotListen();
+    void aStrangersBytesAreIgnored_data();
+    void aStrangersBytesAreIgnored();
+    void serverNames();
+
+private:
+    std::string folder() const { return dir_->path().toStdString(); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void SingleInstanceTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void SingleInstanceTest::cleanup()
+{
+    dir_.reset();
+}
+
+void SingleInstanceTest::aLaterStartHandsItsLogsOver_data()
+{
+    QTest::addColumn<QStringList>("logs");
+    QTest::addRow("none: only the window is wanted") << QStringList {};
+    QTest::addRow("one") << QStringList { "/card/LOG0001.CSV" };
+    QTest::addRow("several, in order") << QStringList { "/card/b.csv", "/card/a.csv", "/card/b.csv" };
+    QTest::addRow("blanks, a line break, accents") << QStringList { "/my card/lo\ng.csv", "/données/é.csv" };
+}
+
+void SingleInstanceTest::aLaterStartHandsItsLogsOver()
+{
+    QFETCH(QStringList, logs);
+    SingleInstance first(folder());
+    QCOMPARE(first.start({}), Start::First);
+    QSignalSpy handed(&first, &SingleInstance::logsHandedOver);
+
+    SingleInstance second(folder());
+    QCOMPARE(second.start(logs), Start::HandedOver);
+    QVERIFY(handed.wait(5000));
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(handed[0][0].toStringList(), logs);
+
+    // And again: the first keeps listening.
+    SingleInstance third(folder());
+    QCOMPARE(third.start({ "/card/c.csv" }), Start::HandedOver);
+    QVERIFY(handed.wait(5000));
+    QCOMPARE(handed[1][0].toStringList(), QStringList { "/card/c.csv" });
+}
+
+void SingleInstanceTest::foldersAreIndependent()
+{
+    QTemporaryDir other;
+    SingleInstance first(folder());
+    SingleInstance elsewhere(other.path().toStdString());
+    QCOMPARE(first.start({}), Start::First);
+    QCOMPARE(elsewhere.start({}, 200), Start::First);
+}
+
+void SingleInstanceTest::theLockEndsWithTheProgram()
+{
+    auto first = std::make_unique<SingleInstance>(folder());
+    QCOMPARE(first->start({}), Start::First);
+    first.reset();
+    SingleInstance next(folder());
+    QCOMPARE(next.start({}, 200), Start::First);
+    // The lock file stays: taking it away could let two programs lock two files.
+    QVERIFY(QFile::exists(dir_->filePath(".tarnwick.lock")));
+}
+
+void SingleInstanceTest::aSocketLeftByAKilledProgramIsReplaced()
+{
+    const QString name = SingleInstance::serverName(
+        QDir(dir_->path()).canonicalPath().toStdString(), ::getuid(), QDir::tempPath());
+    leaveDeadSocket(name);
+    QVERIFY(QFile::exists(name));
+
+    SingleInstance first(folder());
+    QCOMPARE(first.start({}), Start::First);
+    QSignalSpy handed(&first, &SingleInstance::logsHandedOver);
+    SingleInstance second(folder());
+    QCOMPARE(second.start({ "/card/x.csv" }), Start::HandedOver);
+    QVERIFY(handed.wait(5000));
+}
+
+void SingleInstanceTest::noLockFileMeansNoRule()
+{
+    // As root a read-only folder is still writable; a folder in the lock file's place
+    // cannot be opened as it either.
+    QVERIFY(QDir(dir_->path()).mkdir(".tarnwick.lock"));
+    SingleInstance first(folder());
+    SingleInstance second(folder());
+    QCOMPARE(first.start({}), Start::Unguarded);
+    QCOMPARE(second.start({}), Start::Unguarded);
+}
+
+void SingleInstanceTest::aHolderThatDoesNotListen_data()
+{
+    QTest::addColumn<bool>("letsGo");
+    QTest::addColumn<Start>("expected");
+    QTest::addRow("still holding it") << false << Start::NoAnswer;
+    QTest::addRow("ends while the later start waits") << true << Start::First;
+}
+
+void SingleInstanceTest::aHolderThatDoesNotListen()
+{
+    QFETCH(bool, letsGo);
+    QFETCH(Start, expected);
+    // A program that holds the folder but has not named a server yet.
+    const int holder = ::open(
+        (dir_->filePath(".tarnwick.lock")).toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    std::thread ending;
+    if (letsGo)
+        ending = std::thread([holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::close(holder);
+        });
+
+    SingleInstance later(folder());
+    QCOMPARE(later.start({ "/card/x.csv" }, 1500), expected);
+    if (ending.joinable())
+        ending.join();
+    else
+        ::close(holder);
+}
+
+void SingleInstanceTest::aStrangersBytesAreIgnored_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("not ours") << QByteArray("GET / HTTP/1.0\r\n\r\n");
+    QTest::addRow("fewer logs than said") << QByteArray("tarnwick-logs 2\n/a.csv\0", 23);
+    QTest::addRow("a log cut short") << QByteArray("tarnwick-logs 1\n/a.csv");
+    QTest::addRow("nothing") << QByteArray();
+}
+
+void SingleInstanceTest::aStrangersBytesAreIgnored()
+{
+    QFETCH(QByteArray, bytes);
+    SingleInstance first(folder());
+    QCOMPARE(first.start({}), Start::First);
+    QSignalSpy handed(&first, &SingleInstance::logsHandedOver);
+    QFile lock(dir_->filePath(".tarnwick.lock"));
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    QLocalSocket socket;
+    socket.connectToServer(QFile::decodeName(lock.readAll()));
+    QVERIFY(socket.waitForConnected(1000));
+    socket.write(bytes);
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    QTest::qWait(300);
+    QCOMPARE(handed.size(), 0);
+
+    // The server goes on answering its own.
+    SingleInstance second(folder());
+    QCOMPARE(second.start({ "/a.csv" }), Start::HandedOver);
+    QVERIFY(handed.wait(5000));
+}
+
+void SingleInstanceTest::serverNames()
+{
+    const QString name = SingleInstance::serverName("/home/ann/Tarnwick", 1000, "/tmp");
+    QVERIFY2(name.startsWith("/tmp/tarnwick-1000-"), qPrintable(name));
+    QCOMPARE(name, SingleInstance::serverName("/home/ann/Tarnwick", 1000, "/tmp"));
+    QVERIFY(name != SingleInstance::serverName("/home/ann/Tarnwick2", 1000, "/tmp"));
+    QVERIFY(name != SingleInstance::serverName("/home/ann/Tarnwick", 1001, "/tmp"));
+    // However long the folder's path, the name fits a socket address.
+    const std::string deep = "/home/ann/" + std::string(300, 'x');
+    QVERIFY(SingleInstance::serverName(deep, 1000, "/tmp").size() < 60);
+    // A temporary folder too deep for one is left for /tmp.
+    const QString deepTemp = "/var/" + QString(90, 'y');
+    QVERIFY(SingleInstance::serverName("/a", 1000, deepTemp).startsWith("/tmp/tarnwick-1000-"));
+    QVERIFY(SingleInstance::serverName("/a", 1000, "/run/user/1000").startsWith("/run/user/1000/"));
+}
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "SingleInstanceTest.moc"
