@@ -103,22 +103,23 @@ struct ErrorCase {
 TEST(SeriesText, Errors)
 {
     const ErrorCase cases[] = {
-        { "\r\n", "List index out of bounds (0)", "", "" },
-        { ",,,\r\n", "List index out of bounds (0)", "", "" },
-        { "21/02/2020 14:05:30,12.64\r\n\r\n", "List index out of bounds (0)", "21/02/2020", "140530" },
-        { "21/02/2020 14:05:30,12.64\r\n\r\n\r\n21/02/2020 14:05:40,12.6", "List index out of bounds (0)",
+        { "\r\n", "Line 1: List index out of bounds (0)", "", "" },
+        { ",,,\r\n", "Line 1: List index out of bounds (0)", "", "" },
+        { "21/02/2020 14:05:30,12.64\r\n\r\n", "Line 2: List index out of bounds (0)", "21/02/2020", "140530" },
+        { "21/02/2020 14:05:30,12.64\r\n\r\n\r\n21/02/2020 14:05:40,12.6", "Line 2: List index out of bounds (0)",
             "21/02/2020", "140530" },
-        { "21/02/2020,12.64", "List index out of bounds (3)", "", "" },
-        { "2020-02-21 14:05:30,12.64", "List index out of bounds (2)", "", "" },
-        { "21,12.64", "List index out of bounds (1)", "", "" },
-        { "21/02/2020 14:05:30", "List index out of bounds (1)", "21/02/2020", "140530" },
-        { "21/02/2020 14:05:30,12.64\r\n22/03/2020 10:00:00", "List index out of bounds (1)", "21/02/2020",
+        { "21/02/2020,12.64", "Line 1: List index out of bounds (3)", "", "" },
+        { "2020-02-21 14:05:30,12.64", "Line 1: List index out of bounds (2)", "", "" },
+        { "21,12.64", "Line 1: List index out of bounds (1)", "", "" },
+        { "21/02/2020 14:05:30", "Line 1: List index out of bounds (1)", "21/02/2020", "140530" },
+        { "21/02/2020 14:05:30,12.64\r\n22/03/2020 10:00:00", "Line 2: List index out of bounds (1)", "21/02/2020",
             "140530" },
-        { "21/Feb/2020 14:05:30,12.64", "'Feb' is not a valid integer value", "", "" },
-        { "21/1.5/2020 14:05:30,12.64", "'1.5' is not a valid integer value", "", "" },
-        { "21/8a/2020 14:05:30,12.64", "'8a' is not a valid integer value", "", "" },
+        { "21/Feb/2020 14:05:30,12.64", "Line 1: 'Feb' is not a valid integer value", "", "" },
+        { "21/1.5/2020 14:05:30,12.64", "Line 1: '1.5' is not a valid integer value", "", "" },
+        { "Date,Volts\r\n21/<img/2020 14:05:30,12.64", "Line 2: '<img' is not a valid integer value", "", "" },
+        { "21/8a/2020 14:05:30,12.64", "Line 1: '8a' is not a valid integer value", "", "" },
         // The first failing line ends the call; nothing after it is looked at.
-        { "21/Feb/2020 14:05:30,1\r\n\r\n", "'Feb' is not a valid integer value", "", "" },
+        { "21/Feb/2020 14:05:30,1\r\n\r\n", "Line 1: 'Feb' is not a valid integer value", "", "" },
     };
     for (const auto& c : cases) {
         RunState state;

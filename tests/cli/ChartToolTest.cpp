@@ -111,7 +111,7 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     ToolRun result = run({ scratch_ / "bad.csv" });
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "'Feb' is not a valid integer value.\n");
+    EXPECT_EQ(result.err, "Line 1: 'Feb' is not a valid integer value.\n");
     EXPECT_EQ(page(), before);
 
     result = run({ sample_, scratch_ / "missing.csv" });
@@ -122,7 +122,7 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     test::writeFile(scratch_ / "empty-line.csv", "\r\n");
     result = run({ scratch_ / "empty-line.csv" });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "List index out of bounds (0)\n");
+    EXPECT_EQ(result.err, "Line 1: List index out of bounds (0)\n");
     EXPECT_EQ(page(), before);
 }
 
