@@ -95,7 +95,7 @@ public:
                     slot.ready = false;
                     ++committed_;
                 }
-                roomMade_.notify_all();
+                roomMade_.notify_one();
             }
             if (last)
                 break;
@@ -159,7 +159,7 @@ private:
                 std::lock_guard lock(mutex_);
                 slot.ready = true;
             }
-            pieceReady_.notify_all();
+            pieceReady_.notify_one();
         }
     }
 

@@ -135,8 +135,8 @@ TEST_F(CreateHighChartTest, FailuresLeaveThePreviousPage)
 
     EXPECT_EQ(test::errorMessage([&] { CreateHighChart(folder_.path(), missing, state_); }),
         "Cannot open file \"" + missing + "\". No such file or directory");
-    EXPECT_EQ(
-        test::errorMessage([&] { build("21/02/2020 14:05:30,1\r\n\r\n"); }), "Line 2: List index out of bounds (0)");
+    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,1\r\n\r\n"); }),
+        "Line 2: List index out of bounds (0)");
     EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,1);alert(1)"); }),
         "Line 1: '1);alert(1)' is not a number");
 

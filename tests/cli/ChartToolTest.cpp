@@ -126,6 +126,16 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     EXPECT_EQ(page(), before);
 }
 
+TEST_F(ChartToolTest, MissingFolderIsCreated)
+{
+    const std::string folder = program_ / "new/program";
+    const ToolRun result = runTool({ "--folder", folder, sample_ }, scratch_.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, chartPagePath(folder) + "\n");
+    EXPECT_TRUE(fs::is_regular_file(folder + "/js/highstock.js"));
+    EXPECT_NE(test::readFile(chartPagePath(folder)).find("Battery voltage - 14/03/2021"), std::string::npos);
+}
+
 TEST(ChartTool, HelpAndUsage)
 {
     test::TempFolder scratch;

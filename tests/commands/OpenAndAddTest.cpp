@@ -65,8 +65,8 @@ TEST_F(OpenAndAddTest, FailedOpenKeepsTheChosenNameAndThePreviousChart)
         { "missing.csv", nullptr, "Cannot open file \"%s\". No such file or directory", "", "" },
         { "bad month.csv", "21/02/2020 14:05:30,12.64\r\n21/Feb/2020 14:06:30,12.63\r\n",
             "Line 2: 'Feb' is not a valid integer value", "21/02/2020", "140530" },
-        { "empty line.csv", "21/02/2020 14:05:30,12.64\r\n\r\n", "Line 2: List index out of bounds (0)", "21/02/2020",
-            "140530" },
+        { "empty line.csv", "21/02/2020 14:05:30,12.64\r\n\r\n", "Line 2: List index out of bounds (0)",
+            "21/02/2020", "140530" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
