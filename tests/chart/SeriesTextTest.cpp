@@ -56,6 +56,44 @@ TEST(SeriesText, PointTextsAndRecordedReading)
     }
 }
 
+// The page's script reads "012" as octal 10 and stops at "07.50"; two digits read right.
+TEST(SeriesText, NumbersTheScriptWouldMisreadLoseTheirLeadingZeros)
+{
+    const struct {
+        const char* line;
+        const char* point;
+    } cases[] = {
+        { "21/02/2020 14:05:30,012", "[Date.UTC(2020,01,21,14,05,30),12]," },
+        { "21/02/2020 14:05:30,07.50", "[Date.UTC(2020,01,21,14,05,30),7.50]," },
+        { "21/02/2020 14:05:30,05.5", "[Date.UTC(2020,01,21,14,05,30),5.5]," },
+        { "21/02/2020 14:05:30,000", "[Date.UTC(2020,01,21,14,05,30),0]," },
+        { "21/02/2020 14:05:30,00.5", "[Date.UTC(2020,01,21,14,05,30),0.5]," },
+        { "21/02/2020 14:05:30,-012", "[Date.UTC(2020,01,21,14,05,30),-12]," },
+        { "21/02/2020 14:05:30, +0012e3 ", "[Date.UTC(2020,01,21,14,05,30), +12e3 ]," },
+        { "21/02/2020 14:05:30,05", "[Date.UTC(2020,01,21,14,05,30),05]," },
+        { "21/02/2020 14:05:30,00", "[Date.UTC(2020,01,21,14,05,30),00]," },
+        { "21/02/2020 14:05:30,0.5", "[Date.UTC(2020,01,21,14,05,30),0.5]," },
+        { "21/02/2020 14:05:30,'012'", "[Date.UTC(2020,01,21,14,05,30),'012']," },
+        { "010/02/0020 014:05:030,1", "[Date.UTC(20,01,10,14,05,30),1]," },
+        { "08/09/2020 08:09:00,12.6", "[Date.UTC(2020,08,08,08,09,00),12.6]," },
+        { "1/2/0999 09:5,12.6", "[Date.UTC(999,01,1,09,5),12.6]," },
+        { "00/01/000 000:00,1", "[Date.UTC(0,00,00,0,00),1]," },
+    };
+    for (const auto& c : cases) {
+        RunState first;
+        EXPECT_EQ(series(c.line, first), std::string("[") + c.point + "],") << c.line;
+        RunState later;
+        EXPECT_EQ(series("01/01/2000 00:00:00,1\r\n" + std::string(c.line), later),
+            std::string("[[Date.UTC(2000,00,01,00,00,00),1],") + c.point + "],")
+            << c.line;
+    }
+    // The recorded date and time keep what the log holds.
+    RunState state;
+    series("010/02/0020 014:05:030,1", state);
+    EXPECT_EQ(state.FirstReadingDate, "010/02/0020");
+    EXPECT_EQ(state.FirstReadingTime, "01405030");
+}
+
 TEST(SeriesText, WholeLogs)
 {
     RunState state;
