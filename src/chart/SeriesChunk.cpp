@@ -176,7 +176,8 @@ void convertLine(std::string_view line, bool columns, SeriesChunk& chunk)
     }
 
     const ScriptNumber dayText = scriptNumber(day), yearText = scriptNumber(year);
-    const ScriptNumber voltsText = quoted ? ScriptNumber { volts, {} } : scriptNumber(volts);
+    const ScriptNumber voltsText
+        = quoted ? ScriptNumber { volts, volts.substr(volts.size()) } : scriptNumber(volts);
     // The time's pieces are written one by one, so it takes at most its own size.
     const std::string_view monthView = monthValue.view();
     const std::size_t size = kPointStart.size() + yearText.size() + 1 + monthView.size() + 1 + dayText.size()

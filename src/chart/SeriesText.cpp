@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -61,6 +62,8 @@ public:
             // reserved but not filled costs no memory.
             result_.columns.times.reserve(text.size() / 12 + 1);
             result_.columns.volts.reserve(text.size() / 12 + 1);
+            for (auto* column : { &result_.columns.times, &result_.columns.volts })
+                adviseHugePages(column->data(), column->capacity() * sizeof(double));
         }
         if (threads > 1) {
             for (unsigned i = 0; i < threads; ++i)
