@@ -17,6 +17,7 @@
 #include <QWebEngineSettings>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace tarnwick {
@@ -27,6 +28,8 @@ namespace {
 constexpr int kWatchTimeoutMs = 30000;
 // How long a snapshot waits for a page that is still loading or laying itself out.
 constexpr int kSnapshotWaitMs = 10000;
+// How long a drawn page waits for the view's surface to paint before it counts as shown.
+constexpr int kFrameFallbackMs = 20;
 
 // The navigation a page's address was made for; 0 for none.
 int generationOf(const QUrl& url)
@@ -67,7 +70,7 @@ BrowserView::BrowserView(QWidget* parent)
     connect(page_.get(), &ChartPage::watched, this, &BrowserView::watched);
     connect(page_.get(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-            fitZoom();
+            fitZoom(size());
         // An earlier page's load ending because this one began says nothing about this one.
         if (!hasDocument_ || generationOf(info.url()) != generation_)
             return;
@@ -137,6 +140,7 @@ void BrowserView::startOver()
     loadFailed_ = false;
     chartFailed_ = false;
     ++frameRequest_;
+    awaitedFrame_ = 0;
     watchTimeout_.stop();
 }
 
@@ -163,28 +167,69 @@ void BrowserView::watched(int generation, const QString& what, const QString& te
     } else if (what == QLatin1String("error")) {
         chartFailed_ = true;
         fail();
-    } else if (what == QLatin1String("drawn")
-        || (what == QLatin1String("frames") && text.toInt() == frameRequest_ && !chartFailed_)) {
+    } else if (what == QLatin1String("drawn") || what == QLatin1String("frames")) {
+        QStringList words = text.split(QLatin1Char(' '));
+        if (what == QLatin1String("frames") && (words.takeFirst().toInt() != frameRequest_ || chartFailed_))
+            return;
         // A late chart still counts, even after it was given up on.
         watchTimeout_.stop();
-        drawn_ = true;
-        drawnSize_ = size();
-        emit chartDrawn();
+        const QSize viewport(words.value(0).toInt(), words.value(1).toInt());
+        const QSize expected = (QSizeF(size()) * devicePixelRatioF()).toSize();
+        if (std::abs(viewport.width() - expected.width()) > 1
+            || std::abs(viewport.height() - expected.height()) > 1)
+            // Drawn for a size or zoom the page had before: the next frames will show the change.
+            page_->requestFrames(++frameRequest_);
+        else
+            awaitShownFrame();
     }
+}
+
+void BrowserView::awaitShownFrame()
+{
+    // The page has drawn and passed four frames; the frame reaches this window with the
+    // next paint of the view's surface, or has already if none comes.
+    if (QWidget* surface = focusProxy(); surface && surface != watchedSurface_) {
+        surface->installEventFilter(this);
+        watchedSurface_ = surface;
+    }
+    const int request = ++frameRequest_;
+    awaitedFrame_ = request;
+    QTimer::singleShot(kFrameFallbackMs, this, [this, request] { frameShown(request); });
+}
+
+void BrowserView::frameShown(int request)
+{
+    if (closing_ || request != awaitedFrame_)
+        return;
+    awaitedFrame_ = 0;
+    drawn_ = true;
+    drawnSize_ = size();
+    emit chartDrawn();
+}
+
+bool BrowserView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedSurface_ && event->type() == QEvent::Paint && awaitedFrame_ != 0) {
+        // Told once the paint is done.
+        QMetaObject::invokeMethod(
+            this, [this, request = awaitedFrame_] { frameShown(request); }, Qt::QueuedConnection);
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 void BrowserView::resizeEvent(QResizeEvent* event)
 {
+    // The zoom first, so the page lays itself out once for the new size.
+    fitZoom(event->size());
     QWebEngineView::resizeEvent(event);
-    fitZoom();
 }
 
-void BrowserView::fitZoom()
+void BrowserView::fitZoom(QSize viewSize)
 {
     // The page is laid out for the designed size; a larger view shows it larger, never smaller.
     const double factor = std::max(1.0,
-        std::min(static_cast<double>(width()) / kDesignedSize.width(),
-            static_cast<double>(height()) / kDesignedSize.height()));
+        std::min(static_cast<double>(viewSize.width()) / kDesignedSize.width(),
+            static_cast<double>(viewSize.height()) / kDesignedSize.height()));
     if (zoomFactor() != factor)
         setZoomFactor(factor);
 }

@@ -4,6 +4,7 @@
 #include "snapshot/SaveChartImage.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <QWebEngineView>
@@ -64,12 +65,15 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watched(int generation, const QString& what, const QString& text);
+    void awaitShownFrame();
+    void frameShown(int request);
     void startOver();
     void fail();
-    void fitZoom();
+    void fitZoom(QSize viewSize);
 
     bool closing_ = false;
     bool hasDocument_ = false;
@@ -79,6 +83,8 @@ private:
     bool drawn_ = false;
     int generation_ = 0; ///< bumped for every navigation, so stale messages are ignored
     int frameRequest_ = 0; ///< bumped for every wait for fresh frames
+    int awaitedFrame_ = 0; ///< the request waiting for the surface to paint, or 0
+    QPointer<QObject> watchedSurface_; ///< the widget Qt WebEngine paints the page into
     QSize drawnSize_;
     QTimer watchTimeout_;
     std::unique_ptr<LocalOnlyUrlInterceptor> interceptor_;

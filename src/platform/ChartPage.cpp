@@ -9,19 +9,28 @@ namespace tarnwick {
 namespace {
 
 // Runs before the page's own scripts, in an isolated world, and watches the marks the chart
-// script leaves on the root element. "drawn" is told after two animation frames, so the
-// drawn chart has reached the screen by then. The navigation's number comes with the page's
-// address, so a late message from an earlier page cannot pass for this one's.
+// script leaves on the root element. "drawn" is told after four animation frames, so the
+// frame that shows the chart has left the page's compositor by then (a frame may be a few
+// behind the page's script), with the viewport it was drawn for. The navigation's number comes with the
+// page's address, so a late message from an earlier page cannot pass for this one's.
 constexpr const char* kWatcher = R"((function (token) {
   var match = /[?&]view=(\d+)/.exec(location.search);
   var generation = match ? match[1] : '0';
   var readout = null;
   var chart = null;
+  // The page's viewport in device pixels: it matches the view once size and zoom arrived.
+  function viewport() {
+    return Math.round(innerWidth * devicePixelRatio) + ' ' + Math.round(innerHeight * devicePixelRatio);
+  }
   function tell(what, text) {
     console.info(token + ' ' + generation + ' ' + what + (text === undefined ? '' : ' ' + text));
   }
-  function afterTwoFrames(then) {
-    requestAnimationFrame(function () { requestAnimationFrame(then); });
+  function afterFrames(then) {
+    var left = 4;
+    (function next() {
+      if (--left < 0) then();
+      else requestAnimationFrame(next);
+    })();
   }
   new MutationObserver(function () {
     var root = document.documentElement;
@@ -34,18 +43,19 @@ constexpr const char* kWatcher = R"((function (token) {
     }
     if (state !== chart) {
       chart = state;
-      if (state === 'drawn') afterTwoFrames(function () { tell('drawn'); });
+      if (state === 'drawn') afterFrames(function () { tell('drawn', viewport()); });
       else if (state === 'error') tell('error');
     }
   }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-chart', 'data-readout'] });
-  window.tarnwickFrames = function (n) { afterTwoFrames(function () { tell('frames', String(n)); }); };
+  window.tarnwickFrames = function (n) { afterFrames(function () { tell('frames', n + ' ' + viewport()); }); };
 })('%1');)";
 
 } // namespace
 
 ChartPage::ChartPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent)
-    , token_(QStringLiteral("tarnwick-watch-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')))
+    , token_(QStringLiteral("tarnwick-watch-%1")
+                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')))
 {
     QWebEngineScript watcher;
     watcher.setName(QStringLiteral("tarnwick-watcher"));

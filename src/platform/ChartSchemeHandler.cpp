@@ -74,7 +74,8 @@ QUrl ChartSchemeHandler::warmUpUrl(int generation)
     return address(kWarmUpName, generation);
 }
 
-QUrl ChartSchemeHandler::show(const std::string& pagePath, std::shared_ptr<const FastChart> chart, int generation)
+QUrl ChartSchemeHandler::show(
+    const std::string& pagePath, std::shared_ptr<const FastChart> chart, int generation)
 {
     const QFileInfo page(toQtPath(pagePath));
     warmingUp_ = false;

@@ -18,7 +18,8 @@ ColumnsDevice::ColumnsDevice(std::shared_ptr<const FastChart> chart, QObject* pa
 
 qint64 ColumnsDevice::size() const
 {
-    return static_cast<qint64>((chart_->columns.times.size() + chart_->columns.volts.size()) * sizeof(double));
+    return static_cast<qint64>(
+        (chart_->columns.times.size() + chart_->columns.volts.size()) * sizeof(double));
 }
 
 qint64 ColumnsDevice::readData(char* data, qint64 maxSize)
@@ -37,7 +38,8 @@ qint64 ColumnsDevice::readData(char* data, qint64 maxSize)
     const qint64 voltAt = at - timeBytes;
     const qint64 n = std::min(maxSize - done, size() - timeBytes - voltAt);
     if (n > 0) {
-        std::memcpy(data + done, reinterpret_cast<const char*>(volts.data()) + voltAt, static_cast<std::size_t>(n));
+        std::memcpy(
+            data + done, reinterpret_cast<const char*>(volts.data()) + voltAt, static_cast<std::size_t>(n));
         done += n;
     }
     return done;
