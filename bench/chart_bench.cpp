@@ -1,4 +1,5 @@
-// End-to-end chart builds of generated logs: read, convert, fill the template, write.
+// End-to-end chart builds of generated logs: read, convert, fill the template, write, and
+// the readings as columns for the window. Arguments: readings, threads (0: every core).
 #include "chart/CreateHighChart.h"
 #include "chart/FileIo.h"
 #include "chart/ProgramPaths.h"
@@ -62,10 +63,14 @@ void BM_CreateHighChart(benchmark::State& state)
     const std::string log = writeLog(folder / "LOG0001.CSV", state.range(0));
     const std::string programFolder = folder.string();
 
+    tarnwick::ChartBuild build;
+    build.threads = static_cast<unsigned>(state.range(1));
     resetPeakMemory();
+    const double before = peakMemoryBytes(); // what the process holds already
     for (auto _ : state) {
         tarnwick::RunState run;
-        tarnwick::CreateHighChart(programFolder, log, run);
+        const auto fast = tarnwick::CreateHighChart(programFolder, log, run, build);
+        benchmark::DoNotOptimize(fast.get());
     }
     const double peak = peakMemoryBytes();
 
@@ -75,11 +80,16 @@ void BM_CreateHighChart(benchmark::State& state)
     state.counters["log_MB"] = logBytes / 1e6;
     state.counters["page_MB"] = pageBytes / 1e6;
     state.counters["peak_rss_MB"] = peak / 1e6;
-    state.counters["peak_per_log+page"] = peak / (logBytes + pageBytes);
+    // What the build itself adds to the process, against the log's size.
+    state.counters["growth_per_log"] = (peak - before) / logBytes;
     fs::remove_all(folder);
 }
 
-BENCHMARK(BM_CreateHighChart)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateHighChart)
+    ->ArgNames({ "readings", "threads" })
+    ->ArgsProduct({ { 100'000, 1'000'000, 10'000'000 }, { 1, 0 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

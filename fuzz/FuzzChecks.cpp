@@ -1,9 +1,12 @@
 #include "FuzzChecks.h"
 
+#include "chart/DateUtc.h"
 #include "chart/Resource.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -144,22 +147,22 @@ std::vector<std::string_view> referenceLines(std::string_view text)
 Outcome classifyMessage(std::string_view message)
 {
     constexpr std::string_view kListIndex = "List index out of bounds (";
-    if (startsWith(message, kListIndex) && endsWith(message, ")")) {
-        const std::string_view index
-            = message.substr(kListIndex.size(), message.size() - kListIndex.size() - 1);
-        return index.size() == 1 && index[0] >= '0' && index[0] <= '3' ? Outcome::ListIndex
-                                                                       : Outcome::Unknown;
-    }
     if (startsWith(message, "Line ")) {
-        const std::size_t colon = message.find(": '");
+        const std::size_t colon = message.find(": ");
         const bool numbered = colon != std::string_view::npos && allDigits(message.substr(5, colon - 5));
         const std::string_view rest = numbered ? message.substr(colon + 2) : std::string_view();
+        if (startsWith(rest, kListIndex) && endsWith(rest, ")")) {
+            const std::string_view index
+                = rest.substr(kListIndex.size(), rest.size() - kListIndex.size() - 1);
+            return index.size() == 1 && index[0] >= '0' && index[0] <= '3' ? Outcome::ListIndex
+                                                                           : Outcome::Unknown;
+        }
+        if (isQuotedThen(rest, " is not a valid integer value"))
+            return Outcome::NotInteger;
         if (isQuotedThen(rest, " is not a number") || isQuotedThen(rest, " is not a time"))
             return Outcome::NotPlainValue;
         return Outcome::Unknown;
     }
-    if (isQuotedThen(message, " is not a valid integer value"))
-        return Outcome::NotInteger;
     if (isQuotedThen(message, " cannot stand in the chart title"))
         return Outcome::DateNotPlain;
     if (isFileMessage(message, "Cannot open file \""))
@@ -206,6 +209,41 @@ bool isSafeSeries(std::string_view series, std::size_t* points)
     if (points)
         *points = count;
     return true;
+}
+
+bool columnsMatchSeries(std::string_view series, const ChartColumns& columns)
+{
+    std::size_t point = 0;
+    for (std::size_t pos = series.find("[Date.UTC("); pos != std::string_view::npos;
+         pos = series.find("[Date.UTC(", pos), ++point) {
+        pos += 10;
+        const std::size_t close = series.find("),", pos);
+        const std::size_t end = series.find("],", close);
+        std::vector<std::int64_t> args;
+        for (std::size_t start = pos; start < close;) {
+            const std::size_t comma = std::min(series.find(',', start), close);
+            std::int64_t value = 0;
+            const auto [ptr, error] = std::from_chars(series.data() + start, series.data() + comma, value);
+            if (error != std::errc() || ptr != series.data() + comma)
+                return false;
+            args.push_back(value);
+            start = comma + 1;
+        }
+        args.resize(6, 0);
+        double volts = 0;
+        const std::string_view voltsText = series.substr(close + 2, end - close - 2);
+        const auto [ptr, error]
+            = std::from_chars(voltsText.data(), voltsText.data() + voltsText.size(), volts);
+        if (error != std::errc() || ptr != voltsText.data() + voltsText.size()
+            || point >= columns.times.size())
+            return false;
+        const double time = dateUtc(args[0], args[1], args[2], args[3], args[4], args[5]);
+        if (std::memcmp(&time, &columns.times[point], sizeof time) != 0
+            || std::memcmp(&volts, &columns.volts[point], sizeof volts) != 0)
+            return false;
+        pos = end;
+    }
+    return point == columns.times.size() && point == columns.volts.size();
 }
 
 bool isSafeDate(std::string_view date)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/FastChart.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,8 +20,8 @@ std::vector<std::string_view> referenceLines(std::string_view text);
 /// What a chart build may end in.
 enum class Outcome {
     Page,
-    ListIndex, ///< "List index out of bounds (N)", N from 0 to 3
-    NotInteger, ///< "'...' is not a valid integer value"
+    ListIndex, ///< "Line N: List index out of bounds (K)", K from 0 to 3
+    NotInteger, ///< "Line N: '...' is not a valid integer value"
     NotPlainValue, ///< "Line N: '...' is not a number" or "... is not a time"
     DateNotPlain, ///< "'...' cannot stand in the chart title"
     CannotOpen, ///< "Cannot open file "...". ..."
@@ -35,6 +37,11 @@ Outcome classifyMessage(std::string_view message);
 /// number characters only, at least four of them, and volts a plain number or a quoted
 /// text without quotation marks, backslash, "<" or ">" inside. Counts the points.
 bool isSafeSeries(std::string_view series, std::size_t* points = nullptr);
+
+/// Whether `columns` hold the readings of the safe series text `series`, each point's
+/// arguments read back as decimal integers into Date.UTC and its volts as a decimal
+/// literal, bit for bit.
+bool columnsMatchSeries(std::string_view series, const ChartColumns& columns);
 
 /// Whether `date` holds only characters that cannot leave the title's quoted text.
 bool isSafeDate(std::string_view date);

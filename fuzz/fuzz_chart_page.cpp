@@ -49,11 +49,13 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
-Result build(RunState& state)
+Result build(RunState& state, std::shared_ptr<const FastChart>* fast = nullptr)
 {
     fuzz::writeWholeFile(folder().page, kPreviousPage);
     try {
-        CreateHighChart(folder().program, folder().log, state);
+        auto chart = CreateHighChart(folder().program, folder().log, state);
+        if (fast)
+            *fast = std::move(chart);
     } catch (const Error& e) {
         const std::string message = e.what();
         const fuzz::Outcome outcome = fuzz::classifyMessage(message);
@@ -98,14 +100,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::remove(folder().overrideTemplate);
 
     RunState state;
-    const Result result = build(state);
+    std::shared_ptr<const FastChart> fast;
+    const Result result = build(state, &fast);
+    expect(!fast || (result.paged && !overridden), "a fast chart only for a page of the built-in template");
     expect(fuzz::isSafeDate(state.FirstReadingDate), "recorded date is safe");
     if (result.paged) {
         if (overridden) {
             checkOverridePage(result.text, chartTemplate);
         } else {
             std::size_t points = 0;
-            fuzz::isSafeSeries(fuzz::checkBuiltInPage(result.text, state.FirstReadingDate), &points);
+            const std::string_view series = fuzz::checkBuiltInPage(result.text, state.FirstReadingDate);
+            fuzz::isSafeSeries(series, &points);
+            if (fast) {
+                const std::size_t at = result.text.find(series);
+                expect(fast->page
+                        == result.text.substr(0, at) + std::string(kColumnsReference)
+                            + result.text.substr(at + series.size()),
+                    "fast page: the page with its series swapped");
+                expect(
+                    fuzz::columnsMatchSeries(series, fast->columns), "fast chart: columns hold the points");
+            }
             expect((points == 0) == state.FirstReadingTime.empty(),
                 "a reading recorded exactly when there is one");
         }

@@ -1,6 +1,8 @@
 // The log conversion in memory, on any bytes: the outcome is a safe series text or one of
 // the conversion's messages, the logger lines' quick road gives what the general
-// conversion gives, and the page made from the series keeps it on its one data line.
+// conversion gives, the page made from the series keeps it on its one data line, the
+// conversion in pieces on several threads gives what one thread gives, and the columns
+// hold what the point texts say.
 //
 // Built a second time as fuzz_large_log (TARNWICK_FUZZ_RECIPES), where an input that
 // starts with 0xFF is a recipe: bytes s and c, then prefix 0xFF body 0xFF suffix, giving
@@ -73,6 +75,30 @@ Result convert(std::string_view log, RunState& state)
     }
 }
 
+struct Pieced {
+    Result result;
+    ConvertedLog log;
+};
+
+// On three threads in pieces of `chunkBytes`, with the columns.
+Pieced convertInPieces(std::string_view log, RunState& state, std::size_t chunkBytes)
+{
+    Pieced pieced;
+    ConversionOptions options;
+    options.threads = 3;
+    options.chunkBytes = chunkBytes;
+    options.columns = true;
+    try {
+        std::string text;
+        pieced.log = convertLog(
+            log, state, [&](std::string_view piece) { text += piece; }, options);
+        pieced.result = { true, std::move(text) };
+    } catch (const Error& e) {
+        pieced.result = { false, e.what() };
+    }
+    return pieced;
+}
+
 RunState recordedState()
 {
     RunState state;
@@ -119,6 +145,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunState fresh;
     const Result result = convert(log, fresh);
     checkResult(result, fresh);
+
+    // In pieces on several threads: the same outcome, and columns that match the points.
+    RunState piecedState;
+    const std::size_t chunkBytes = 1 + (size == 0 ? 0 : data[0] % 97) * (log.size() / 64 + 1);
+    const Pieced pieced = convertInPieces(log, piecedState, chunkBytes);
+    expect(pieced.result == result, "same outcome in pieces on several threads");
+    expect(piecedState.FirstReadingDate == fresh.FirstReadingDate
+            && piecedState.FirstReadingTime == fresh.FirstReadingTime,
+        "same reading recorded in pieces");
+    if (pieced.log.plain)
+        expect(
+            fuzz::columnsMatchSeries(result.text, pieced.log.columns), "columns hold the points' readings");
+    else
+        expect(pieced.log.columns.times.empty(), "no columns outside the plain form");
 
     // With a reading already recorded (an Add after Open) every logger line takes the
     // quick road: the series text or the error must not change, nor the recorded values.

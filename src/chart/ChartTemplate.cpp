@@ -48,10 +48,13 @@ bool hasMarkers(std::string_view line)
 
 } // namespace
 
-LineList readChartTemplate(const std::string& programFolder)
+LineList readChartTemplate(const std::string& programFolder, bool* builtIn)
 {
     const std::string overridePath = overrideTemplatePath(programFolder);
-    if (fileExists(overridePath))
+    const bool overridden = fileExists(overridePath);
+    if (builtIn)
+        *builtIn = !overridden;
+    if (overridden)
         return LineList::read(overridePath);
     return LineList(std::string(findResource("HIGHTEMPLATE")));
 }
@@ -63,18 +66,30 @@ std::string replacePlaceholders(std::string_view line, const PageValues& values)
     return replaceAll(replaceBeforeData(line, values.date), kDataMarker, values.series);
 }
 
+std::vector<std::string> pageParts(const LineList& chartTemplate, std::string_view date)
+{
+    std::vector<std::string> parts(1);
+    for (std::string_view line : chartTemplate.lines()) {
+        if (!hasMarkers(line)) {
+            parts.back() += line;
+        } else {
+            forEachStretch(
+                replaceBeforeData(line, date), kDataMarker,
+                [&](std::string_view stretch) { parts.back() += stretch; }, [&] { parts.emplace_back(); });
+        }
+        parts.back() += "\r\n";
+    }
+    return parts;
+}
+
 void writeChartPage(const std::string& pagePath, const LineList& chartTemplate, const PageValues& values)
 {
     ReplacingFile page(pagePath);
-    for (std::string_view line : chartTemplate.lines()) {
-        if (!hasMarkers(line)) {
-            page.write(line);
-        } else {
-            forEachStretch(
-                replaceBeforeData(line, values.date), kDataMarker,
-                [&](std::string_view stretch) { page.write(stretch); }, [&] { page.write(values.series); });
-        }
-        page.write("\r\n");
+    const std::vector<std::string> parts = pageParts(chartTemplate, values.date);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i != 0)
+            page.write(values.series);
+        page.write(parts[i]);
     }
     page.commit();
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -15,12 +16,17 @@ struct PageValues {
 
 /// The override template `js/highchart-template.htm` when a file (not a folder) of that
 /// name exists, else the built-in HIGHTEMPLATE; throws "Cannot open file" for an override
-/// that cannot be read.
-LineList readChartTemplate(const std::string& programFolder);
+/// that cannot be read. `builtIn`, if given, tells which it was.
+LineList readChartTemplate(const std::string& programFolder, bool* builtIn = nullptr);
 
 /// `line` with, when it holds "%%", every "%%TITLE%%", "%%TICKINTERVAL%%", "%%VGRID%%",
 /// "%%DATE%%" and "%%DATA%%" replaced, one placeholder after the other.
 std::string replacePlaceholders(std::string_view line, const PageValues& values);
+
+/// The page around its series text: every template line, placeholders but "%%DATA%%"
+/// replaced, followed by CR LF, cut where a series text goes. The page is part 0, the
+/// series, part 1, the series, ..., the last part; a template without "%%DATA%%" gives one.
+std::vector<std::string> pageParts(const LineList& chartTemplate, std::string_view date);
 
 /// Writes the chart page at `pagePath`: every template line, placeholders replaced,
 /// followed by CR LF. The series text goes straight to the file, never copied. Like any

@@ -4,28 +4,129 @@
 #include "chart/Error.h"
 #include "chart/FileIo.h"
 #include "chart/ProgramPaths.h"
+#include "chart/ReplacingFile.h"
 #include "chart/ScriptValue.h"
 #include "chart/SeriesText.h"
 
+#include <exception>
+#include <optional>
+#include <vector>
+
 namespace tarnwick {
 
+namespace {
+
+// The chart page, written while the log converts so that the series text never has to be
+// held whole. Its own failures (the template, the file, the date, a write) wait until the
+// log has converted: a failing log line is reported first, as if the page came after.
+class StreamedPage {
+public:
+    explicit StreamedPage(const std::string& programFolder)
+    {
+        try {
+            template_.emplace(readChartTemplate(programFolder, &builtIn_));
+            file_.emplace(chartPagePath(programFolder));
+        } catch (const Error&) {
+            fault_ = std::current_exception();
+        }
+    }
+
+    bool builtIn() const { return template_ && builtIn_; }
+
+    void write(std::string_view series, const RunState& state)
+    {
+        if (!started_)
+            start(state);
+        if (parts_.size() == 2)
+            put(series);
+        else if (parts_.size() > 2)
+            held_.append(series);
+    }
+
+    void finish(const RunState& state)
+    {
+        if (!started_)
+            start(state);
+        for (const std::exception_ptr& fault : { dateFault_, fault_ })
+            if (fault)
+                std::rethrow_exception(fault);
+        for (std::size_t i = 1; i < parts_.size(); ++i) {
+            if (i > 1)
+                put(held_.view());
+            put(parts_[i]);
+        }
+        if (writeFault_)
+            std::rethrow_exception(writeFault_);
+        file_->commit();
+    }
+
+    /// The page as written, its one series text swapped for `series`; empty for a page
+    /// without exactly one.
+    std::string pageWith(std::string_view series) const
+    {
+        return parts_.size() == 2 ? parts_[0] + std::string(series) + parts_[1] : std::string();
+    }
+
+private:
+    // Once the recorded date is final, before the first series text.
+    void start(const RunState& state)
+    {
+        started_ = true;
+        // The conversion only records plain dates; a run state filled elsewhere must not
+        // carry anything else into the title's quoted text either.
+        if (!isPlainDateText(state.FirstReadingDate)) {
+            dateFault_ = std::make_exception_ptr(
+                Error("'" + state.FirstReadingDate + "' cannot stand in the chart title"));
+            return;
+        }
+        if (fault_)
+            return;
+        parts_ = pageParts(*template_, state.FirstReadingDate);
+        put(parts_[0]);
+    }
+
+    void put(std::string_view bytes)
+    {
+        if (writeFault_)
+            return;
+        try {
+            file_->write(bytes);
+        } catch (const WriteError&) {
+            writeFault_ = std::current_exception();
+        }
+    }
+
+    bool builtIn_ = false;
+    std::optional<LineList> template_;
+    std::optional<ReplacingFile> file_;
+    std::exception_ptr fault_;
+    std::exception_ptr dateFault_;
+    std::exception_ptr writeFault_;
+    bool started_ = false;
+    std::vector<std::string> parts_; // empty until started, and after a fault
+    TextBuffer held_; // for a template with the series more than once
+};
+
+} // namespace
+
 std::shared_ptr<const FastChart> CreateHighChart(
-    const std::string& programFolder, const std::string& logPath, RunState& state)
+    const std::string& programFolder, const std::string& logPath, RunState& state, const ChartBuild& build)
 {
-    TextBuffer series = [&] {
-        // The log's text is let go as soon as it is converted, before the page is written.
-        const std::string logText = readWholeFile(logPath);
-        return buildSeriesText(logText, state);
-    }();
+    std::string logText = readWholeFile(logPath);
 
-    // The conversion only records plain dates; a run state filled elsewhere must not
-    // carry anything else into the title's quoted text either.
-    if (!isPlainDateText(state.FirstReadingDate))
-        throw Error("'" + state.FirstReadingDate + "' cannot stand in the chart title");
+    StreamedPage page(programFolder);
+    ConversionOptions options;
+    options.threads = build.threads;
+    options.columns = build.fastChart && page.builtIn();
+    // The log's text is let go as it is converted, before the page is finished.
+    ConvertedLog log = convertLog(
+        std::move(logText), state, [&](std::string_view series) { page.write(series, state); }, options);
+    page.finish(state);
 
-    const LineList chartTemplate = readChartTemplate(programFolder);
-    writeChartPage(chartPagePath(programFolder), chartTemplate, { state.FirstReadingDate, series.view() });
-    return nullptr;
+    std::string fastPage = log.plain ? page.pageWith(kColumnsReference) : std::string();
+    if (fastPage.empty())
+        return nullptr;
+    return std::make_shared<const FastChart>(FastChart { std::move(fastPage), std::move(log.columns) });
 }
 
 } // namespace tarnwick

@@ -9,4 +9,8 @@ namespace tarnwick {
 /// pages costs more than converting them. Only advice: without it the buffer works alike.
 void adviseHugePages(void* data, std::size_t size);
 
+/// Gives the whole pages inside a stretch of a large buffer back to the system, for bytes
+/// that will not be read again: they read as zeros afterwards. Only advice, like the above.
+void releasePages(const void* data, std::size_t size);
+
 } // namespace tarnwick

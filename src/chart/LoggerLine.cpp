@@ -1,7 +1,10 @@
 #include "chart/LoggerLine.h"
 
+#include "chart/DateUtc.h"
+
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -61,9 +64,12 @@ std::uint64_t load8(const char* p)
     return word;
 }
 
-// Digits with at most one decimal point, at least one digit: a plain number as it stands.
+// Digits with at most one decimal point, at least one digit, and no leading zero the page
+// would drop: a plain number as it stands.
 bool isLoggerVolts(std::string_view volts)
 {
+    if (volts.size() > 1 && volts[0] == '0' && volts[1] != '.')
+        return false;
     int points = 0;
     int digits = 0;
     for (char c : volts) {
@@ -77,9 +83,40 @@ bool isLoggerVolts(std::string_view volts)
     return digits > 0 && points <= 1;
 }
 
+constexpr double kPowersOfTen[]
+    = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16 };
+
+// The volts as the script reads them. Up to 15 digits the digits and the power of ten are
+// both exact doubles, so one division rounds correctly; longer ones go to from_chars.
+double voltsValue(std::string_view volts)
+{
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (char c : volts) {
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        ++count;
+        fraction += point ? 1 : 0;
+    }
+    if (count <= 15)
+        return static_cast<double>(digits) / kPowersOfTen[fraction];
+    double value = 0;
+    std::from_chars(volts.data(), volts.data() + volts.size(), value);
+    return value;
+}
+
+int twoDigits(const char* p)
+{
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
 } // namespace
 
-bool appendLoggerPoint(std::string_view line, TextBuffer& series)
+bool appendLoggerPoint(std::string_view line, TextBuffer& series, ChartColumns* columns)
 {
     if constexpr (std::endian::native != std::endian::little)
         return false;
@@ -90,7 +127,8 @@ bool appendLoggerPoint(std::string_view line, TextBuffer& series)
         || !kBytes12To19.matches(load8(p + 12)))
         return false;
     const std::string_view volts = line.substr(kVoltsStart);
-    if (!isLoggerVolts(volts))
+    // A year with a leading zero is written without it: the general road does that.
+    if (p[6] == '0' || !isLoggerVolts(volts))
         return false;
 
     // Month text: the month part minus one, two digits ("00" for 01), or "-01" for 00.
@@ -121,6 +159,13 @@ bool appendLoggerPoint(std::string_view line, TextBuffer& series)
     for (char c : volts)
         *out++ = c;
     std::memcpy(out, "],", 2);
+
+    if (columns) {
+        const int year = twoDigits(p + 6) * 100 + twoDigits(p + 8);
+        columns->times.push_back(
+            dateUtc(year, month - 1, twoDigits(p), twoDigits(p + 11), twoDigits(p + 14), twoDigits(p + 17)));
+        columns->volts.push_back(voltsValue(volts));
+    }
     return true;
 }
 

@@ -49,6 +49,26 @@ bool isPlainNumber(std::string_view value)
     return i == n;
 }
 
+ScriptNumber scriptNumber(std::string_view plainNumber)
+{
+    std::size_t start = 0;
+    while (start < plainNumber.size()
+        && (plainNumber[start] == ' ' || plainNumber[start] == '+' || plainNumber[start] == '-'))
+        ++start;
+    std::size_t digitsEnd = start;
+    while (digitsEnd < plainNumber.size() && isDigit(plainNumber[digitsEnd]))
+        ++digitsEnd;
+    const std::string_view rest = plainNumber.substr(digitsEnd);
+    const bool twoDigitsAlone
+        = digitsEnd - start == 2 && rest.find_first_not_of(' ') == std::string_view::npos;
+    std::size_t kept = start;
+    if (!twoDigitsAlone) {
+        while (digitsEnd - kept > 1 && plainNumber[kept] == '0')
+            ++kept;
+    }
+    return { plainNumber.substr(0, start), plainNumber.substr(kept) };
+}
+
 bool isPlainQuotedText(std::string_view value)
 {
     const std::string_view text = trimBlanks(value);

@@ -1,131 +1,260 @@
 #include "chart/SeriesText.h"
 
 #include "chart/Error.h"
-#include "chart/FieldCursor.h"
-#include "chart/IntegerText.h"
-#include "chart/LineList.h"
-#include "chart/LoggerLine.h"
-#include "chart/ScriptValue.h"
+#include "chart/LargeMemory.h"
+#include "chart/SeriesChunk.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
-#include <string>
+#include <exception>
+#include <initializer_list>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 
 namespace {
 
-constexpr SeparatorSet kFieldSeparators(",");
-constexpr SeparatorSet kStampSeparators(" /");
-constexpr std::string_view kPointStart = "[Date.UTC(";
-constexpr std::string_view kPointMiddle = "),";
-constexpr std::string_view kPointEnd = "],";
+// Below this a log converts on one thread: starting threads would cost more than they gain.
+constexpr std::size_t kParallelBytes = 4u << 20;
+constexpr std::size_t kSmallestChunk = 256u << 10;
+constexpr std::size_t kLargestChunk = 1u << 20;
 
-[[noreturn]] void throwListIndex(int index)
-{
-    throw Error("List index out of bounds (" + std::to_string(index) + ")");
-}
+struct Slot {
+    SeriesChunk chunk;
+    bool nul = false; // the piece holds a NUL byte and was left for the committer
+    bool ready = false;
+    std::exception_ptr failure;
+};
 
-[[noreturn]] void throwNotPlain(std::size_t lineNumber, std::string_view value, std::string_view what)
-{
-    // A damaged card can hold megabytes in one field; the start of it tells the user enough.
-    constexpr std::size_t kShownLength = 60;
-    std::string shown(value.substr(0, kShownLength));
-    if (value.size() > kShownLength)
-        shown += "...";
-    throw Error("Line " + std::to_string(lineNumber) + ": '" + shown + "' is not " + std::string(what));
-}
-
-char* put(char* out, std::string_view text)
-{
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
-void recordFirstReading(std::string_view day, std::string_view month, std::string_view year,
-    std::string_view time, RunState& state)
-{
-    std::string recordedTime;
-    for (char c : time) {
-        if (c != ':' && c != ',')
-            recordedTime += c;
+// Pieces of a log, each ending right after a line feed (the last one at the text's end),
+// so that each begins at a line start; converted on worker threads and handed on in order.
+class Conversion {
+public:
+    Conversion(std::string_view text, RunState& state, const SeriesWriter& write,
+        const ConversionOptions& options, bool release)
+        : text_(text)
+        , state_(state)
+        , write_(write)
+        , columns_(options.columns)
+        , release_(release)
+    {
+        const bool large = text.size() >= kParallelBytes;
+        unsigned threads = options.threads;
+        if (threads == 0)
+            threads = large ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
+        std::size_t chunkBytes = options.chunkBytes;
+        if (chunkBytes == 0) {
+            // Small pieces keep every thread busy to the end and little series text waiting.
+            chunkBytes = large ? std::clamp(text.size() / (threads * 8u), kSmallestChunk, kLargestChunk)
+                               : std::max<std::size_t>(text.size(), 1);
+        }
+        splitPieces(chunkBytes);
+        threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces_.size()));
+        window_ = threads <= 1 ? 1 : 2 * std::size_t { threads };
+        slots_.resize(window_);
+        if (columns_) {
+            // No line of the plain form is shorter than 11 bytes and its line end; room
+            // reserved but not filled costs no memory.
+            result_.columns.times.reserve(text.size() / 12 + 1);
+            result_.columns.volts.reserve(text.size() / 12 + 1);
+            for (auto* column : { &result_.columns.times, &result_.columns.volts })
+                adviseHugePages(column->data(), column->capacity() * sizeof(double));
+        }
+        if (threads > 1) {
+            for (unsigned i = 0; i < threads; ++i)
+                workers_.emplace_back([this] { work(); });
+        }
     }
-    state.FirstReadingTime = std::move(recordedTime);
-    state.FirstReadingDate.assign(day).append("/").append(month).append("/").append(year);
-}
 
-// One line of the log: skipped, appended as one point, or an error.
-void convertLine(std::string_view line, std::size_t lineNumber, RunState& state, TextBuffer& series)
-{
-    FieldCursor fields(line, kFieldSeparators);
-    std::string_view stamp;
-    if (!fields.next(stamp))
-        throwListIndex(0);
-    if (stamp.front() < '0' || stamp.front() > '9')
-        return;
+    ~Conversion()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        roomMade_.notify_all();
+        workers_.clear();
+    }
 
-    FieldCursor partCursor(stamp, kStampSeparators);
-    std::string_view parts[4];
-    int count = 0;
-    while (count < 4 && partCursor.next(parts[count]))
-        ++count;
-    if (count < 4)
-        throwListIndex(count);
-    const std::string_view day = parts[0], month = parts[1], year = parts[2], time = parts[3];
+    ConvertedLog run()
+    {
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            Slot& slot = slots_[i % window_];
+            if (workers_.empty()) {
+                convert(pieces_[i], slot);
+            } else {
+                std::unique_lock lock(mutex_);
+                pieceReady_.wait(lock, [&] { return slot.ready; });
+            }
+            const bool last = commit(i, slot);
+            if (!workers_.empty()) {
+                {
+                    std::lock_guard lock(mutex_);
+                    slot.ready = false;
+                    ++committed_;
+                }
+                roomMade_.notify_one();
+            }
+            if (last)
+                break;
+        }
+        if (!opened_)
+            write_("[");
+        write_("],");
+        result_.plain = columns_ && plain_;
+        if (!result_.plain)
+            result_.columns = {};
+        return std::move(result_);
+    }
 
-    const ShortText monthValue = monthText(integerTextValue(month));
-    // Checked before recording, so the recorded date only ever holds plain values.
-    if (!isPlainNumber(day))
-        throwNotPlain(lineNumber, day, "a number");
-    if (!isPlainNumber(year))
-        throwNotPlain(lineNumber, year, "a number");
-    if (!isPlainTime(time))
-        throwNotPlain(lineNumber, time, "a time");
-    if (state.FirstReadingTime.empty())
-        recordFirstReading(day, month, year, time, state);
+private:
+    void splitPieces(std::size_t chunkBytes)
+    {
+        std::size_t start = 0;
+        do {
+            std::size_t end = std::min(start + chunkBytes, text_.size());
+            if (end < text_.size()) {
+                const void* lineFeed = std::memchr(text_.data() + end - 1, '\n', text_.size() - end + 1);
+                end = lineFeed
+                    ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data()) + 1
+                    : text_.size();
+            }
+            pieces_.push_back(text_.substr(start, end - start));
+            start = end;
+        } while (start < text_.size());
+    }
 
-    std::string_view volts;
-    if (!fields.next(volts))
-        throwListIndex(1);
-    if (!isPlainNumber(volts) && !isPlainQuotedText(volts))
-        throwNotPlain(lineNumber, volts, "a number");
+    void convert(std::string_view piece, Slot& slot)
+    {
+        try {
+            // Where a NUL byte sits, the line rule may look beyond a piece: the rest of the
+            // log is then converted as one piece, in order.
+            slot.nul = !piece.empty() && std::memchr(piece.data(), '\0', piece.size()) != nullptr;
+            if (!slot.nul)
+                convertChunk(piece, columns_ && plain_.load(std::memory_order_relaxed), slot.chunk);
+            if (!slot.chunk.plain)
+                plain_.store(false, std::memory_order_relaxed);
+        } catch (...) {
+            slot.failure = std::current_exception();
+        }
+    }
 
-    const std::string_view monthView = monthValue.view();
-    const std::size_t size = kPointStart.size() + year.size() + 1 + monthView.size() + 1 + day.size() + 1
-        + time.size() + kPointMiddle.size() + volts.size() + kPointEnd.size();
-    char* out = series.extend(size);
-    out = put(out, kPointStart);
-    out = put(out, year);
-    *out++ = ',';
-    out = put(out, monthView);
-    *out++ = ',';
-    out = put(out, day);
-    *out++ = ',';
-    for (char c : time)
-        *out++ = c == ':' ? ',' : c;
-    out = put(out, kPointMiddle);
-    out = put(out, volts);
-    put(out, kPointEnd);
-}
+    void work()
+    {
+        for (;;) {
+            std::size_t i;
+            {
+                std::unique_lock lock(mutex_);
+                roomMade_.wait(
+                    lock, [&] { return stop_ || next_ == pieces_.size() || next_ < committed_ + window_; });
+                if (stop_ || next_ == pieces_.size())
+                    return;
+                i = next_++;
+            }
+            Slot& slot = slots_[i % window_];
+            convert(pieces_[i], slot);
+            {
+                std::lock_guard lock(mutex_);
+                slot.ready = true;
+            }
+            pieceReady_.notify_one();
+        }
+    }
+
+    // Hands on the converted piece `i`; true when it was the last one.
+    bool commit(std::size_t i, Slot& slot)
+    {
+        if (slot.failure)
+            std::rethrow_exception(std::exchange(slot.failure, nullptr));
+        bool last = i + 1 == pieces_.size();
+        if (slot.nul) {
+            slot.nul = false;
+            const std::size_t start = static_cast<std::size_t>(pieces_[i].data() - text_.data());
+            convertChunk(text_.substr(start), columns_ && plain_, slot.chunk);
+            plain_ = plain_ && slot.chunk.plain;
+            last = true;
+        }
+        SeriesChunk& chunk = slot.chunk;
+        if (chunk.recorded && state_.FirstReadingTime.empty()) {
+            state_.FirstReadingTime = chunk.time;
+            state_.FirstReadingDate = chunk.date;
+        }
+        if (chunk.fault)
+            throw Error(
+                "Line " + std::to_string(linesBefore_ + chunk.fault->line) + ": " + chunk.fault->message);
+        linesBefore_ += chunk.lines;
+        if (chunk.text.size() != 0) {
+            if (!opened_)
+                write_("[");
+            opened_ = true;
+            write_(chunk.text.view());
+        }
+        if (columns_ && plain_ && chunk.plain) {
+            auto& columns = result_.columns;
+            columns.times.insert(columns.times.end(), chunk.columns.times.begin(), chunk.columns.times.end());
+            columns.volts.insert(columns.volts.end(), chunk.columns.volts.begin(), chunk.columns.volts.end());
+        } else {
+            plain_ = false;
+        }
+        if (release_) {
+            const std::size_t end
+                = static_cast<std::size_t>(pieces_[i].data() + pieces_[i].size() - text_.data());
+            releasePages(text_.data() + released_, end - released_);
+            released_ = end;
+        }
+        return last;
+    }
+
+    std::string_view text_;
+    RunState& state_;
+    const SeriesWriter& write_;
+    const bool columns_;
+    const bool release_;
+    std::vector<std::string_view> pieces_;
+    std::size_t window_ = 1;
+    std::vector<Slot> slots_;
+    ConvertedLog result_;
+    std::atomic<bool> plain_ { true };
+    bool opened_ = false;
+    std::size_t linesBefore_ = 0;
+    std::size_t released_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable roomMade_;
+    std::condition_variable pieceReady_;
+    std::size_t next_ = 0;
+    std::size_t committed_ = 0;
+    bool stop_ = false;
+    std::vector<std::jthread> workers_; // last: joined before anything they use goes
+};
 
 } // namespace
+
+ConvertedLog convertLog(
+    std::string_view logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options)
+{
+    return Conversion(logText, state, write, options, false).run();
+}
+
+ConvertedLog convertLog(
+    std::string&& logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options)
+{
+    std::string text = std::move(logText);
+    return Conversion(text, state, write, options, true).run();
+}
 
 TextBuffer buildSeriesText(std::string_view logText, RunState& state)
 {
     TextBuffer series;
-    // A point text is about 1.4 times its line; untouched reserve costs no memory.
-    series.reserve(logText.size() * 2 + 16);
-    series.append("[");
-    LineCursor lines(logText);
-    std::string_view line;
-    std::size_t lineNumber = 0;
-    while (lines.next(line)) {
-        ++lineNumber;
-        // Once the first reading is recorded, the logger's own lines take a quicker road
-        // to the same point text.
-        if (state.FirstReadingTime.empty() || !appendLoggerPoint(line, series))
-            convertLine(line, lineNumber, state, series);
-    }
-    series.append("],");
+    ConversionOptions options;
+    options.threads = 1;
+    convertLog(
+        logText, state, [&](std::string_view text) { series.append(text); }, options);
     return series;
 }
 

@@ -1,17 +1,50 @@
 #pragma once
 
+#include "chart/FastChart.h"
 #include "chart/RunState.h"
 #include "chart/TextBuffer.h"
 
+#include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace tarnwick {
 
+/// How convertLog goes about a log.
+struct ConversionOptions {
+    /// Threads converting at once; 0: one for each core, but one for a log under a few MB.
+    unsigned threads = 0;
+    /// Bytes of log converted as one piece, a piece ending after a line feed; 0: a size
+    /// fitting the log.
+    std::size_t chunkBytes = 0;
+    /// Whether to yield the readings as columns too.
+    bool columns = false;
+};
+
+/// What convertLog yields besides the series text.
+struct ConvertedLog {
+    bool plain = false; ///< columns were asked for and every data line was in the plain form
+    ChartColumns columns; ///< the readings, when `plain`
+};
+
+/// Receives the series text piece after piece, in order.
+using SeriesWriter = std::function<void(std::string_view)>;
+
 /// Converts the lines of a log into the series text: "[", one point text
-/// "[Date.UTC(year,month-1,day,h,m,s),volts]," per data line, then "],".
-/// Records FirstReadingDate/FirstReadingTime in `state` while FirstReadingTime is empty.
-/// Throws Error at the first line that cannot be converted, or whose values could not
-/// stand in the chart script as plain values.
+/// "[Date.UTC(year,month-1,day,h,m,s),volts]," per data line, then "],", handed to `write`
+/// in order as it is made; by the first call FirstReadingDate is what it will be. Records
+/// FirstReadingDate/FirstReadingTime in `state` while FirstReadingTime is empty. Throws
+/// Error "Line N: ..." at the first line that cannot be converted, or whose values could
+/// not stand in the chart script as plain values; the text handed on until then is void.
+/// The result does not depend on the threads or the piece size.
+ConvertedLog convertLog(std::string_view logText, RunState& state, const SeriesWriter& write,
+    const ConversionOptions& options = {});
+/// The same, giving the log's memory back as it is converted.
+ConvertedLog convertLog(
+    std::string&& logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options = {});
+
+/// The whole series text of a log, converted on one thread.
 TextBuffer buildSeriesText(std::string_view logText, RunState& state);
 
 } // namespace tarnwick

@@ -23,6 +23,11 @@ public:
         return out;
     }
 
+    /// Takes back the last `count` bytes, written or not.
+    void shrink(std::size_t count) { size_ -= count; }
+    /// Empties the text, keeping its room.
+    void clear() { size_ = 0; }
+
     void append(std::string_view text) { std::memcpy(extend(text.size()), text.data(), text.size()); }
 
     std::string_view view() const { return { data_.get(), size_ }; }

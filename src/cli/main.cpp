@@ -21,9 +21,9 @@ constexpr std::string_view kUsage = R"(Usage: tarnwick-chart [--folder DIR] LOG 
 Builds the battery voltage chart page from logger CSV logs ("dd/mm/yyyy hh:mm:ss,volts"),
 exactly as the Tarnwick program does, and prints the page's path.
 
-DIR plays the program folder (default: the current directory). The tool creates DIR/js if
-it is missing and writes highstock.js and jquery.min.js into it unless files of those
-names are already there. The first LOG is charted as File > Open does. Each further LOG is
+DIR plays the program folder (default: the current directory). The tool creates DIR and
+DIR/js if they are missing and writes highstock.js and jquery.min.js into DIR/js unless
+files of those names are already there. The first LOG is charted as File > Open does. Each further LOG is
 added as Edit > Add does: the current log's lines followed by the added log's lines are
 written to DIR/js/New.csv, which is then charted. The page is DIR/js/Battery-Volts.htm;
 a file DIR/js/highchart-template.htm, if present, is used in place of the built-in
@@ -53,18 +53,22 @@ std::string fullPath(const std::string& path)
 
 void chartLogs(const std::string& programFolder, const std::vector<std::string>& logs)
 {
+    // DIR itself too, when it is missing; a failure shows as the page's "Cannot create file".
     std::error_code ignored;
-    std::filesystem::create_directory(tarnwick::jsFolderPath(programFolder), ignored);
+    std::filesystem::create_directories(tarnwick::jsFolderPath(programFolder), ignored);
     tarnwick::writeMissingScriptLibraries(tarnwick::jsFolderPath(programFolder));
 
+    // Nothing here shows the chart, so the readings are not wanted as columns.
+    tarnwick::ChartBuild build;
+    build.fastChart = false;
     tarnwick::RunState state;
     state.CurrentLogFile = fullPath(logs.front());
-    tarnwick::CreateHighChart(programFolder, state.CurrentLogFile, state);
+    tarnwick::CreateHighChart(programFolder, state.CurrentLogFile, state, build);
     for (std::size_t i = 1; i < logs.size(); ++i) {
         const std::string merged = tarnwick::mergedLogPath(programFolder);
         tarnwick::mergeLogs(state.CurrentLogFile, fullPath(logs[i]), merged);
         state.CurrentLogFile = merged;
-        tarnwick::CreateHighChart(programFolder, merged, state);
+        tarnwick::CreateHighChart(programFolder, merged, state, build);
     }
 }
 

@@ -81,6 +81,40 @@ TEST_F(CreateHighChartTest, ThousandsOfReadingsLandOnTheDataLine)
     EXPECT_NE(text.find("[Date.UTC(2020,01,21,14,18,59),12.6],],\r\n"), std::string::npos);
 }
 
+TEST_F(CreateHighChartTest, FastChartIsThePageWithItsSeriesSwappedForTheColumns)
+{
+    const std::string content = "Date Time,Volts\r\n21/02/2020 14:05:30,12.64\r\n1/2/20 9:05,012.5\r\n";
+    const auto fast = CreateHighChart(folder_.path(), log(content), state_);
+    ASSERT_NE(fast, nullptr);
+    EXPECT_EQ(page(),
+        builtInPage("21/02/2020", "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(20,01,1,9,05),12.5],],"));
+    EXPECT_EQ(fast->page, builtInPage("21/02/2020", std::string(kColumnsReference)));
+    // Date.UTC(2020,1,21,14,5,30) and Date.UTC(20,1,1,9,5) as the script gives them.
+    EXPECT_EQ(fast->columns.times, (std::vector<double> { 1582293930000, -1575212100000 }));
+    EXPECT_EQ(fast->columns.volts, (std::vector<double> { 12.64, 12.5 }));
+
+    RunState none;
+    const auto empty = CreateHighChart(folder_.path(), log("Date Time,Volts\r\n"), none);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->page, builtInPage("", std::string(kColumnsReference)));
+    EXPECT_TRUE(empty->columns.times.empty());
+}
+
+TEST_F(CreateHighChartTest, PagesTheFastRoadDoesNotCoverAreLoadedAsWritten)
+{
+    RunState state;
+    EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,'12.64'"), state), nullptr);
+    EXPECT_EQ(
+        CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64\r\n21/02/2020 14:05:40,1e1"), state),
+        nullptr);
+    ChartBuild noView;
+    noView.fastChart = false;
+    EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64"), state, noView), nullptr);
+    test::writeFile(overrideTemplatePath(folder_.path()), "%%DATA%%\r\n");
+    EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64"), state), nullptr);
+    EXPECT_EQ(page(), "[[Date.UTC(2020,01,21,14,05,30),12.64],],\r\n");
+}
+
 TEST_F(CreateHighChartTest, SampleLog)
 {
     state_.CurrentLogFile = std::string(TARNWICK_FIXTURES_DIR) + "/../../samples/LOG0001.CSV";
@@ -135,8 +169,8 @@ TEST_F(CreateHighChartTest, FailuresLeaveThePreviousPage)
 
     EXPECT_EQ(test::errorMessage([&] { CreateHighChart(folder_.path(), missing, state_); }),
         "Cannot open file \"" + missing + "\". No such file or directory");
-    EXPECT_EQ(
-        test::errorMessage([&] { build("21/02/2020 14:05:30,1\r\n\r\n"); }), "List index out of bounds (0)");
+    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,1\r\n\r\n"); }),
+        "Line 2: List index out of bounds (0)");
     EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,1);alert(1)"); }),
         "Line 1: '1);alert(1)' is not a number");
 

@@ -56,6 +56,44 @@ TEST(SeriesText, PointTextsAndRecordedReading)
     }
 }
 
+// The page's script reads "012" as octal 10 and stops at "07.50"; two digits read right.
+TEST(SeriesText, NumbersTheScriptWouldMisreadLoseTheirLeadingZeros)
+{
+    const struct {
+        const char* line;
+        const char* point;
+    } cases[] = {
+        { "21/02/2020 14:05:30,012", "[Date.UTC(2020,01,21,14,05,30),12]," },
+        { "21/02/2020 14:05:30,07.50", "[Date.UTC(2020,01,21,14,05,30),7.50]," },
+        { "21/02/2020 14:05:30,05.5", "[Date.UTC(2020,01,21,14,05,30),5.5]," },
+        { "21/02/2020 14:05:30,000", "[Date.UTC(2020,01,21,14,05,30),0]," },
+        { "21/02/2020 14:05:30,00.5", "[Date.UTC(2020,01,21,14,05,30),0.5]," },
+        { "21/02/2020 14:05:30,-012", "[Date.UTC(2020,01,21,14,05,30),-12]," },
+        { "21/02/2020 14:05:30, +0012e3 ", "[Date.UTC(2020,01,21,14,05,30), +12e3 ]," },
+        { "21/02/2020 14:05:30,05", "[Date.UTC(2020,01,21,14,05,30),05]," },
+        { "21/02/2020 14:05:30,00", "[Date.UTC(2020,01,21,14,05,30),00]," },
+        { "21/02/2020 14:05:30,0.5", "[Date.UTC(2020,01,21,14,05,30),0.5]," },
+        { "21/02/2020 14:05:30,'012'", "[Date.UTC(2020,01,21,14,05,30),'012']," },
+        { "010/02/0020 014:05:030,1", "[Date.UTC(20,01,10,14,05,30),1]," },
+        { "08/09/2020 08:09:00,12.6", "[Date.UTC(2020,08,08,08,09,00),12.6]," },
+        { "1/2/0999 09:5,12.6", "[Date.UTC(999,01,1,09,5),12.6]," },
+        { "00/01/000 000:00,1", "[Date.UTC(0,00,00,0,00),1]," },
+    };
+    for (const auto& c : cases) {
+        RunState first;
+        EXPECT_EQ(series(c.line, first), std::string("[") + c.point + "],") << c.line;
+        RunState later;
+        EXPECT_EQ(series("01/01/2000 00:00:00,1\r\n" + std::string(c.line), later),
+            std::string("[[Date.UTC(2000,00,01,00,00,00),1],") + c.point + "],")
+            << c.line;
+    }
+    // The recorded date and time keep what the log holds.
+    RunState state;
+    series("010/02/0020 014:05:030,1", state);
+    EXPECT_EQ(state.FirstReadingDate, "010/02/0020");
+    EXPECT_EQ(state.FirstReadingTime, "01405030");
+}
+
 TEST(SeriesText, WholeLogs)
 {
     RunState state;
@@ -103,22 +141,25 @@ struct ErrorCase {
 TEST(SeriesText, Errors)
 {
     const ErrorCase cases[] = {
-        { "\r\n", "List index out of bounds (0)", "", "" },
-        { ",,,\r\n", "List index out of bounds (0)", "", "" },
-        { "21/02/2020 14:05:30,12.64\r\n\r\n", "List index out of bounds (0)", "21/02/2020", "140530" },
-        { "21/02/2020 14:05:30,12.64\r\n\r\n\r\n21/02/2020 14:05:40,12.6", "List index out of bounds (0)",
-            "21/02/2020", "140530" },
-        { "21/02/2020,12.64", "List index out of bounds (3)", "", "" },
-        { "2020-02-21 14:05:30,12.64", "List index out of bounds (2)", "", "" },
-        { "21,12.64", "List index out of bounds (1)", "", "" },
-        { "21/02/2020 14:05:30", "List index out of bounds (1)", "21/02/2020", "140530" },
-        { "21/02/2020 14:05:30,12.64\r\n22/03/2020 10:00:00", "List index out of bounds (1)", "21/02/2020",
+        { "\r\n", "Line 1: List index out of bounds (0)", "", "" },
+        { ",,,\r\n", "Line 1: List index out of bounds (0)", "", "" },
+        { "21/02/2020 14:05:30,12.64\r\n\r\n", "Line 2: List index out of bounds (0)", "21/02/2020",
             "140530" },
-        { "21/Feb/2020 14:05:30,12.64", "'Feb' is not a valid integer value", "", "" },
-        { "21/1.5/2020 14:05:30,12.64", "'1.5' is not a valid integer value", "", "" },
-        { "21/8a/2020 14:05:30,12.64", "'8a' is not a valid integer value", "", "" },
+        { "21/02/2020 14:05:30,12.64\r\n\r\n\r\n21/02/2020 14:05:40,12.6",
+            "Line 2: List index out of bounds (0)", "21/02/2020", "140530" },
+        { "21/02/2020,12.64", "Line 1: List index out of bounds (3)", "", "" },
+        { "2020-02-21 14:05:30,12.64", "Line 1: List index out of bounds (2)", "", "" },
+        { "21,12.64", "Line 1: List index out of bounds (1)", "", "" },
+        { "21/02/2020 14:05:30", "Line 1: List index out of bounds (1)", "21/02/2020", "140530" },
+        { "21/02/2020 14:05:30,12.64\r\n22/03/2020 10:00:00", "Line 2: List index out of bounds (1)",
+            "21/02/2020", "140530" },
+        { "21/Feb/2020 14:05:30,12.64", "Line 1: 'Feb' is not a valid integer value", "", "" },
+        { "21/1.5/2020 14:05:30,12.64", "Line 1: '1.5' is not a valid integer value", "", "" },
+        { "Date,Volts\r\n21/<img/2020 14:05:30,12.64", "Line 2: '<img' is not a valid integer value", "",
+            "" },
+        { "21/8a/2020 14:05:30,12.64", "Line 1: '8a' is not a valid integer value", "", "" },
         // The first failing line ends the call; nothing after it is looked at.
-        { "21/Feb/2020 14:05:30,1\r\n\r\n", "'Feb' is not a valid integer value", "", "" },
+        { "21/Feb/2020 14:05:30,1\r\n\r\n", "Line 1: 'Feb' is not a valid integer value", "", "" },
     };
     for (const auto& c : cases) {
         RunState state;

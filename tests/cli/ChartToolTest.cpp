@@ -111,7 +111,7 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     ToolRun result = run({ scratch_ / "bad.csv" });
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "'Feb' is not a valid integer value.\n");
+    EXPECT_EQ(result.err, "Line 1: 'Feb' is not a valid integer value.\n");
     EXPECT_EQ(page(), before);
 
     result = run({ sample_, scratch_ / "missing.csv" });
@@ -122,8 +122,18 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     test::writeFile(scratch_ / "empty-line.csv", "\r\n");
     result = run({ scratch_ / "empty-line.csv" });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "List index out of bounds (0)\n");
+    EXPECT_EQ(result.err, "Line 1: List index out of bounds (0)\n");
     EXPECT_EQ(page(), before);
+}
+
+TEST_F(ChartToolTest, MissingFolderIsCreated)
+{
+    const std::string folder = program_ / "new/program";
+    const ToolRun result = runTool({ "--folder", folder, sample_ }, scratch_.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, chartPagePath(folder) + "\n");
+    EXPECT_TRUE(fs::is_regular_file(folder + "/js/highstock.js"));
+    EXPECT_NE(test::readFile(chartPagePath(folder)).find("Battery voltage - 14/03/2021"), std::string::npos);
 }
 
 TEST(ChartTool, HelpAndUsage)
