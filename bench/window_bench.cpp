@@ -1,10 +1,12 @@
 // The main window end to end: opens generated logs through File > Open with the open dialog
 // answered, and prints medians of the time from the accepted dialog to the drawn chart (split
 // into the chart build and the browser's part) and the peak memory of the program and of its
-// browser processes. The floor is a page holding only the same data line, loaded in the same
-// browser view. Figures only; nothing here passes or fails.
+// browser processes: the first Open of a program just started, then warm Opens of the same
+// log, against the same chart page loaded as written (its data literal compiled) and a floor
+// page holding only the data line, all in the same browser view. Figures only; nothing here
+// passes or fails.
 //
-//   window_bench [runs] [readings...]          the benchmark (3 runs of 100000 and 1000000)
+//   window_bench [runs] [readings...]          the benchmark (3 runs of 100k, 1M and 10M)
 //   window_bench --open LOG [--open LOG...] [--picture PNG]
 //                                              Opens of each LOG in turn: outcome, times,
 //                                              memory; then a picture of the whole window
@@ -512,6 +514,10 @@ struct Window {
         form->showCentred();
         if (!QTest::qWaitForWindowExposed(form.get()))
             std::fprintf(stderr, "the window never showed\n");
+        // As a user would: the program has started and readied its browser before the first Open.
+        QDeadlineTimer warm(10000);
+        while (!form->WebBrowser1->isWarmedUp() && !warm.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         blankPage = tarnwick::jsFolderPath(form->programFolder()) + "/blank.htm";
         tarnwick::OutputFile blank(blankPage);
         blank.write(
@@ -577,38 +583,49 @@ int openEach(const std::vector<std::string>& logs, const QString& picture)
 int benchmark(int runs, const std::vector<long>& sizes)
 {
     MemorySampler sampler;
-    Window window;
-    TForm1& form = *window.form;
     QTemporaryDir card;
-    std::printf("%d runs each; medians; program at %.0f MB RSS after start\n", runs, ownRss() / kMB);
+    std::printf("%d runs each; medians\n", runs);
     for (const long readings : sizes) {
         const std::string log = card.filePath(QStringLiteral("LOG%1.CSV").arg(readings)).toStdString();
         writeLog(log, readings);
-        std::vector<Outcome> charts, floors;
+        // The first Open of a program just started, then the same log again in that window.
+        Outcome first;
+        std::vector<Outcome> charts, literals, floors;
         double logBytes = static_cast<double>(fs::file_size(log)), pageBytes = 0;
-        for (int run = 0; run < runs; ++run) {
-            settle(form, window.blankPage);
-            Outcome chart = openThroughMenu(form, sampler, log, 300000);
-            const std::string page = tarnwick::chartPagePath(form.programFolder());
-            pageBytes = static_cast<double>(fs::file_size(page));
-            const std::string floorPage = tarnwick::jsFolderPath(form.programFolder()) + "/floor.htm";
-            writeFloorPage(floorPage, dataLineOf(page));
-            settle(form, window.blankPage);
-            Outcome floor = loadPage(form, sampler, floorPage, 300000);
-            if (!chart.drawn || !floor.drawn) {
-                std::printf("run %d: the chart %s, the floor %s (%s)\n", run,
-                    chart.drawn ? "drew" : "did not draw", floor.drawn ? "drew" : "did not draw",
-                    qPrintable(chart.error + floor.error));
-                continue;
+        {
+            Window window;
+            TForm1& form = *window.form;
+            first = openThroughMenu(form, sampler, log, 300000);
+            for (int run = 0; run < runs; ++run) {
+                settle(form, window.blankPage);
+                Outcome chart = openThroughMenu(form, sampler, log, 300000);
+                const std::string page = tarnwick::chartPagePath(form.programFolder());
+                pageBytes = static_cast<double>(fs::file_size(page));
+                // The same page as written, its data literal compiled by the browser.
+                settle(form, window.blankPage);
+                Outcome literal = loadPage(form, sampler, page, 300000);
+                const std::string floorPage = tarnwick::jsFolderPath(form.programFolder()) + "/floor.htm";
+                writeFloorPage(floorPage, dataLineOf(page));
+                settle(form, window.blankPage);
+                Outcome floor = loadPage(form, sampler, floorPage, 300000);
+                if (!chart.drawn || !literal.drawn || !floor.drawn) {
+                    std::printf("run %d: the chart %s, the literal page %s, the floor %s (%s)\n", run,
+                        chart.drawn ? "drew" : "did not draw", literal.drawn ? "drew" : "did not draw",
+                        floor.drawn ? "drew" : "did not draw",
+                        qPrintable(chart.error + literal.error + floor.error));
+                    continue;
+                }
+                charts.push_back(chart);
+                literals.push_back(literal);
+                floors.push_back(floor);
             }
-            charts.push_back(chart);
-            floors.push_back(floor);
         }
         if (charts.empty())
             continue;
         const auto m = [&](const std::vector<Outcome>& o, auto get) { return medianOf(o, get); };
         const double build = m(charts, [](const Outcome& o) { return o.build; });
         const double total = m(charts, [](const Outcome& o) { return o.total; });
+        const double literalTime = m(literals, [](const Outcome& o) { return o.total; });
         const double floorTime = m(floors, [](const Outcome& o) { return o.total; });
         const double ownPeak = m(charts, [](const Outcome& o) { return o.ownPeak; });
         const double floorOwn = m(floors, [](const Outcome& o) { return o.ownPeak; });
@@ -619,8 +636,16 @@ int benchmark(int runs, const std::vector<long>& sizes)
         const double floorAllRss = m(floors, [](const Outcome& o) { return o.peaks.allRss; });
         std::printf("\n%ld readings: log %.1f MB, chart page %.1f MB (%zu good runs)\n", readings,
             logBytes / kMB, pageBytes / kMB, charts.size());
-        std::printf("  drawn          %7.2f s from the accepted dialog: build %.2f s + browser %.2f s\n",
+        std::printf(
+            "  warm Open      %7.2f s from the accepted dialog to drawn: build %.2f s + browser %.2f s\n",
             total, build, m(charts, [](const Outcome& o) { return o.total - o.build; }));
+        std::printf("  first Open     %7.2f s after start (%s); first / warm = %.2f\n", first.total,
+            first.drawn ? "drawn"
+                        : qPrintable(first.error.isEmpty() ? QStringLiteral("not drawn") : first.error),
+            first.total / total);
+        std::printf(
+            "  literal page   %7.2f s for the page as written in the same view; warm Open / literal = %.3f\n",
+            literalTime, total / literalTime);
         const auto clockLine = [&](const char* what, const std::vector<Outcome>& o) {
             std::printf(
                 "  %-14s document %.2f s, ready %.2f s, drawn mark %.2f s, chartDrawn %.2f s after the "
@@ -631,6 +656,7 @@ int benchmark(int runs, const std::vector<long>& sizes)
                 m(o, [](const Outcome& x) { return x.page.signal; }));
         };
         clockLine("  chart page", charts);
+        clockLine("  literal page", literals);
         clockLine("  floor page", floors);
         std::printf("  floor          %7.2f s to load the data line alone;  drawn / (build + floor) = %.3f\n",
             floorTime, total / (build + floorTime));
@@ -643,11 +669,12 @@ int benchmark(int runs, const std::vector<long>& sizes)
             m(charts, [](const Outcome& o) { return o.peaks.browserPss; }) / kMB,
             m(floors, [](const Outcome& o) { return o.peaks.browserRss; }) / kMB,
             m(floors, [](const Outcome& o) { return o.peaks.browserPss; }) / kMB);
-        std::printf(
-            "  all together   %7.0f MB PSS peak (floor %.0f MB), ratio %.3f;  RSS sum %.0f MB (floor %.0f "
-            "MB), ratio %.3f\n",
-            allPss / kMB, floorAllPss / kMB, allPss / floorAllPss, allRss / kMB, floorAllRss / kMB,
-            allRss / floorAllRss);
+        std::printf("  all together   %7.0f MB PSS peak (floor %.0f MB, literal page %.0f MB);  RSS sum %.0f "
+                    "MB (floor %.0f "
+                    "MB)\n",
+            allPss / kMB, floorAllPss / kMB,
+            m(literals, [](const Outcome& o) { return o.peaks.allPss; }) / kMB, allRss / kMB,
+            floorAllRss / kMB);
         std::printf("  window         longest stall %.2f s, busy cursor while the browser worked: %s\n",
             m(charts, [](const Outcome& o) { return o.longestStall; }),
             std::all_of(charts.begin(), charts.end(), [](const Outcome& o) { return o.busyWhileBrowsing; })
@@ -696,6 +723,6 @@ int main(int argc, char* argv[])
     for (const QString& size : args.mid(1))
         sizes.push_back(size.toLong());
     if (sizes.empty())
-        sizes = { 100000, 1000000 };
+        sizes = { 100000, 1000000, 10000000 };
     return benchmark(std::max(runs, 1), sizes);
 }

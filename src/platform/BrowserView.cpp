@@ -1,50 +1,40 @@
 #include "platform/BrowserView.h"
 
+#include "platform/ChartPage.h"
+#include "platform/ChartSchemeHandler.h"
 #include "platform/LocalOnlyUrlInterceptor.h"
 #include "platform/PathText.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QPainter>
-#include <QPointer>
+#include <QResizeEvent>
 #include <QUrl>
-#include <QWebEnginePage>
+#include <QUrlQuery>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
 #include <QWebEngineSettings>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace tarnwick {
 
 namespace {
 
-constexpr int kPollIntervalMs = 20;
-// A page whose chart never draws (a broken script) is not watched for ever.
-constexpr int kMaxPolls = 30000 / kPollIntervalMs;
+// A page whose chart never reports (a broken script) is not waited for ever.
+constexpr int kWatchTimeoutMs = 30000;
 // How long a snapshot waits for a page that is still loading or laying itself out.
 constexpr int kSnapshotWaitMs = 10000;
+// How long a drawn page waits for the view's surface to paint before it counts as shown.
+constexpr int kFrameFallbackMs = 20;
 
-// Answers 1 once the page has marked its chart drawn and two animation frames have
-// passed after this request, so the drawn chart has reached the screen; -1 when the page
-// gave up on its chart. It runs in an isolated world and leaves the page's script alone.
-QString frameProbe(int request)
+// The navigation a page's address was made for; 0 for none.
+int generationOf(const QUrl& url)
 {
-    return QStringLiteral(R"((function (n) {
-  var root = document.documentElement;
-  if (root && root.dataset.chart === 'error') return -1;
-  if (!root || root.dataset.chart !== 'drawn') return 0;
-  if (window.tarnwickAsked !== n) {
-    window.tarnwickAsked = n;
-    requestAnimationFrame(function () {
-      requestAnimationFrame(function () { window.tarnwickPassed = n; });
-    });
-  }
-  return window.tarnwickPassed === n ? 1 : 0;
-})(%1))")
-        .arg(request);
+    return QUrlQuery(url).queryItemValue(QStringLiteral("view")).toInt();
 }
 
 } // namespace
@@ -52,118 +42,214 @@ QString frameProbe(int request)
 void BrowserView::prepareApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ChartSchemeHandler::registerScheme();
 }
 
 BrowserView::BrowserView(QWidget* parent)
     : QWebEngineView(parent)
     , interceptor_(std::make_unique<LocalOnlyUrlInterceptor>())
+    , schemeHandler_(std::make_unique<ChartSchemeHandler>())
     // No storage name: off the record, so no cache or cookies are written anywhere.
     , profile_(std::make_unique<QWebEngineProfile>())
 {
     profile_->setUrlRequestInterceptor(interceptor_.get());
-    page_ = std::make_unique<QWebEnginePage>(profile_.get());
+    profile_->installUrlSchemeHandler(ChartSchemeHandler::kScheme, schemeHandler_.get());
+    page_ = std::make_unique<ChartPage>(profile_.get());
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     setPage(page_.get());
 
-    pollTimer_.setSingleShot(true);
-    pollTimer_.setInterval(kPollIntervalMs);
-    connect(&pollTimer_, &QTimer::timeout, this, &BrowserView::poll);
-    connect(page_.get(), &QWebEnginePage::loadStarted, this, [this] {
-        drawn_ = false;
-        loadFailed_ = false;
-        chartFailed_ = false;
-        ++frameRequest_;
-        pollTimer_.stop();
-    });
-    connect(page_.get(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        loadFailed_ = !ok;
-        if (ok)
-            startWatching();
-        else
+    watchTimeout_.setSingleShot(true);
+    watchTimeout_.setInterval(kWatchTimeoutMs);
+    connect(&watchTimeout_, &QTimer::timeout, this, [this] {
+        if (hasDocument_ && !drawn_)
             emit chartFailed();
+    });
+    connect(page_.get(), &ChartPage::watched, this, &BrowserView::watched);
+    connect(page_.get(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            fitZoom(size());
+        // An earlier page's load ending because this one began says nothing about this one.
+        if (!hasDocument_ || generationOf(info.url()) != generation_)
+            return;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            // Also a reload of the page from within: whatever was drawn is gone.
+            startOver();
+            emit readoutChanged(QString());
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            // Only the chart shown now can be gone back to.
+            page_->history()->clear();
+            if (!drawn_ && !chartFailed_)
+                watchTimeout_.start();
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            loadFailed_ = true;
+            fail();
+            break;
+        }
     });
     connect(page_.get(), &QWebEnginePage::renderProcessTerminated, this,
         [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-            if (closing_)
+            if (closing_ || !hasDocument_)
                 return;
-            // Nothing of the page is left to draw or to answer a probe.
-            pollTimer_.stop();
-            ++frameRequest_;
-            drawn_ = false;
+            // Nothing of the page is left to draw or to answer.
+            ++generation_;
             chartFailed_ = true;
-            emit chartFailed();
+            fail();
             if (status != QWebEnginePage::NormalTerminationStatus)
                 emit pageProcessEnded();
         });
+
+    // Starts the page process and compiles the chart scripts now, before the user asks for a
+    // chart; nothing of it shows, and the view still holds no document.
+    page_->load(ChartSchemeHandler::warmUpUrl(generation_));
 }
 
 BrowserView::~BrowserView()
 {
     closing_ = true;
-    pollTimer_.stop();
+    watchTimeout_.stop();
     page_.reset();
 }
 
-void BrowserView::navigate(const std::string& path, [[maybe_unused]] std::shared_ptr<const FastChart> fast)
+void BrowserView::navigate(const std::string& path, std::shared_ptr<const FastChart> fast)
 {
     hasDocument_ = true;
+    // A message about the page shown so far must not count for this one.
+    ++generation_;
+    startOver();
+    emit readoutChanged(QString());
+    if (fast) {
+        load(schemeHandler_->show(path, std::move(fast), generation_));
+    } else {
+        schemeHandler_->release();
+        QUrl url = QUrl::fromLocalFile(toQtPath(path));
+        url.setQuery(QStringLiteral("view=%1").arg(generation_));
+        load(url);
+    }
+}
+
+void BrowserView::startOver()
+{
     drawn_ = false;
     loadFailed_ = false;
     chartFailed_ = false;
-    // An answer about the page shown so far must not count for this one.
     ++frameRequest_;
-    pollTimer_.stop();
-    load(QUrl::fromLocalFile(toQtPath(path)));
+    awaitedFrame_ = 0;
+    watchTimeout_.stop();
 }
 
-void BrowserView::startWatching()
+void BrowserView::fail()
 {
     drawn_ = false;
-    ++frameRequest_;
-    polls_ = 0;
-    pollTimer_.start();
+    watchTimeout_.stop();
+    emit chartFailed();
 }
 
-void BrowserView::poll()
+void BrowserView::watched(int generation, const QString& what, const QString& text)
 {
-    if (closing_)
+    if (closing_ || generation != generation_)
         return;
-    const int request = frameRequest_;
-    page_->runJavaScript(frameProbe(request), QWebEngineScript::ApplicationWorld,
-        [guard = QPointer<BrowserView>(this), request](const QVariant& answer) {
-            if (!guard || guard->closing_ || request != guard->frameRequest_)
-                return;
-            const int state = answer.toInt();
-            if (state == -1) {
-                guard->chartFailed_ = true;
-                emit guard->chartFailed();
-            } else if (state == 1) {
-                guard->drawn_ = true;
-                guard->drawnSize_ = guard->size();
-                emit guard->chartDrawn();
-            } else if (++guard->polls_ < kMaxPolls) {
-                guard->pollTimer_.start();
-            } else {
-                emit guard->chartFailed();
-            }
-        });
+    if (!hasDocument_) {
+        if (what == QLatin1String("drawn") && !warmedUp_) {
+            warmedUp_ = true;
+            emit warmedUp();
+        }
+        return;
+    }
+    if (what == QLatin1String("readout")) {
+        emit readoutChanged(text);
+    } else if (what == QLatin1String("error")) {
+        chartFailed_ = true;
+        fail();
+    } else if (what == QLatin1String("drawn") || what == QLatin1String("frames")) {
+        QStringList words = text.split(QLatin1Char(' '));
+        if (what == QLatin1String("frames") && (words.takeFirst().toInt() != frameRequest_ || chartFailed_))
+            return;
+        // A late chart still counts, even after it was given up on.
+        watchTimeout_.stop();
+        const QSize viewport(words.value(0).toInt(), words.value(1).toInt());
+        const QSize expected = (QSizeF(size()) * devicePixelRatioF()).toSize();
+        if (std::abs(viewport.width() - expected.width()) > 1
+            || std::abs(viewport.height() - expected.height()) > 1)
+            // Drawn for a size or zoom the page had before: the next frames will show the change.
+            page_->requestFrames(++frameRequest_);
+        else
+            awaitShownFrame();
+    }
+}
+
+void BrowserView::awaitShownFrame()
+{
+    // The page has drawn and passed four frames; the frame reaches this window with the
+    // next paint of the view's surface, or has already if none comes.
+    if (QWidget* surface = focusProxy(); surface && surface != watchedSurface_) {
+        surface->installEventFilter(this);
+        watchedSurface_ = surface;
+    }
+    const int request = ++frameRequest_;
+    awaitedFrame_ = request;
+    QTimer::singleShot(kFrameFallbackMs, this, [this, request] { frameShown(request); });
+}
+
+void BrowserView::frameShown(int request)
+{
+    if (closing_ || request != awaitedFrame_)
+        return;
+    awaitedFrame_ = 0;
+    drawn_ = true;
+    drawnSize_ = size();
+    emit chartDrawn();
+}
+
+bool BrowserView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedSurface_ && event->type() == QEvent::Paint && awaitedFrame_ != 0) {
+        // Told once the paint is done.
+        QMetaObject::invokeMethod(
+            this, [this, request = awaitedFrame_] { frameShown(request); }, Qt::QueuedConnection);
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+void BrowserView::resizeEvent(QResizeEvent* event)
+{
+    // The zoom first, so the page lays itself out once for the new size.
+    fitZoom(event->size());
+    QWebEngineView::resizeEvent(event);
+}
+
+void BrowserView::fitZoom(QSize viewSize)
+{
+    // The page is laid out for the designed size; a larger view shows it larger, never smaller.
+    const double factor = std::max(1.0,
+        std::min(static_cast<double>(viewSize.width()) / kDesignedSize.width(),
+            static_cast<double>(viewSize.height()) / kDesignedSize.height()));
+    if (zoomFactor() != factor)
+        setZoomFactor(factor);
 }
 
 bool BrowserView::waitForChart(int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!drawn_ && !loadFailed_ && !chartFailed_ && !deadline.hasExpired()) {
-        QEventLoop loop;
-        QTimer tick;
-        tick.setSingleShot(true);
-        connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(this, &BrowserView::chartDrawn, &loop, &QEventLoop::quit);
-        tick.start(kPollIntervalMs);
-        loop.exec();
-    }
+    if (drawn_ || loadFailed_ || chartFailed_)
+        return drawn_;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &BrowserView::chartDrawn, &loop, &QEventLoop::quit);
+    connect(this, &BrowserView::chartFailed, &loop, [this, &loop] {
+        // Given up on by the timeout only: the chart may still come.
+        if (loadFailed_ || chartFailed_)
+            loop.quit();
+    });
+    deadline.start(timeoutMs);
+    loop.exec();
     return drawn_;
 }
 
@@ -171,10 +257,10 @@ QImage BrowserView::drawImage()
 {
     if (hasDocument_) {
         // A resize since the last drawn frame: let the page lay itself out anew first.
-        if (drawn_ && size() != drawnSize_)
-            startWatching();
-        if (!drawn_ && !loadFailed_ && !chartFailed_ && !page_->isLoading())
-            startWatching();
+        if (drawn_ && size() != drawnSize_) {
+            drawn_ = false;
+            page_->requestFrames(++frameRequest_);
+        }
         waitForChart(kSnapshotWaitMs);
     }
     const QSize viewSize = size();

@@ -4,6 +4,7 @@
 #include "snapshot/SaveChartImage.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <QWebEngineView>
@@ -11,17 +12,21 @@
 #include <memory>
 #include <string>
 
-class QWebEnginePage;
 class QWebEngineProfile;
 
 namespace tarnwick {
 
+class ChartPage;
+class ChartSchemeHandler;
 class LocalOnlyUrlInterceptor;
 
 /// The browser view that shows the chart page: local pages only, nothing kept on disk.
 class BrowserView : public QWebEngineView, public ChartView {
     Q_OBJECT
 public:
+    /// The size the chart page is laid out for; a larger view zooms the page to fit.
+    static constexpr QSize kDesignedSize { 890, 528 };
+
     /// Settings Qt WebEngine needs before the application object exists.
     static void prepareApplication();
 
@@ -29,7 +34,8 @@ public:
     ~BrowserView() override;
 
     /// Shows the local page at `path`; returns at once, the page loads by itself.
-    /// With `fast`, the view may draw those readings instead of compiling the page's literal.
+    /// With `fast`, the view shows fast->page with its columns in place of the file, loading
+    /// the page's scripts from the file's folder; `fast` is kept while its page is shown.
     void navigate(const std::string& path, std::shared_ptr<const FastChart> fast = nullptr);
 
     bool hasDocument() const override { return hasDocument_; }
@@ -41,6 +47,8 @@ public:
     bool isChartDrawn() const { return drawn_; }
     /// Runs events until the chart is drawn, the page failed to load or `timeoutMs` passed.
     bool waitForChart(int timeoutMs);
+    /// True once the page that readies the browser before the first document has drawn.
+    bool isWarmedUp() const { return warmedUp_; }
 
 signals:
     /// The current page has marked its chart drawn and shown it.
@@ -50,24 +58,40 @@ signals:
     void chartFailed();
     /// The page process ended abnormally (crashed, killed, out of memory): the page is gone.
     void pageProcessEnded();
+    /// The chart's readout changed; empty when a new page starts loading.
+    void readoutChanged(const QString& text);
+    /// The warm-up page has drawn (the first chart will not pay for starting the browser).
+    void warmedUp();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void startWatching();
-    void poll();
+    void watched(int generation, const QString& what, const QString& text);
+    void awaitShownFrame();
+    void frameShown(int request);
+    void startOver();
+    void fail();
+    void fitZoom(QSize viewSize);
 
     bool closing_ = false;
     bool hasDocument_ = false;
+    bool warmedUp_ = false;
     bool loadFailed_ = false;
-    bool chartFailed_ = false; ///< the page marked its chart "error"
+    bool chartFailed_ = false; ///< the page marked its chart "error", or its process ended
     bool drawn_ = false;
-    int frameRequest_ = 0; ///< bumped for every new wait, so stale answers are ignored
-    int polls_ = 0;
+    int generation_ = 0; ///< bumped for every navigation, so stale messages are ignored
+    int frameRequest_ = 0; ///< bumped for every wait for fresh frames
+    int awaitedFrame_ = 0; ///< the request waiting for the surface to paint, or 0
+    QPointer<QObject> watchedSurface_; ///< the widget Qt WebEngine paints the page into
     QSize drawnSize_;
-    QTimer pollTimer_;
+    QTimer watchTimeout_;
     std::unique_ptr<LocalOnlyUrlInterceptor> interceptor_;
+    std::unique_ptr<ChartSchemeHandler> schemeHandler_;
     std::unique_ptr<QWebEngineProfile> profile_;
     // Destroyed first: a page must go before its profile.
-    std::unique_ptr<QWebEnginePage> page_;
+    std::unique_ptr<ChartPage> page_;
 };
 
 } // namespace tarnwick

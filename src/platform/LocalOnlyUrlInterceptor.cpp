@@ -1,5 +1,7 @@
 #include "platform/LocalOnlyUrlInterceptor.h"
 
+#include "platform/ChartSchemeHandler.h"
+
 #include <QUrl>
 
 namespace tarnwick {
@@ -7,7 +9,8 @@ namespace tarnwick {
 void LocalOnlyUrlInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
     const QString scheme = info.requestUrl().scheme();
-    if (scheme != QLatin1String("file") && scheme != QLatin1String("data"))
+    if (scheme != QLatin1String("file") && scheme != QLatin1String("data")
+        && scheme != QLatin1String(ChartSchemeHandler::kScheme))
         info.block(true);
 }
 

@@ -5,7 +5,8 @@
 namespace tarnwick {
 
 /// Lets the browser view load only local files and inline data: the chart page and its
-/// two scripts. Anything else (http, https, ftp, ws...) is blocked.
+/// two scripts, and the view's own chart scheme. Anything else (http, https, ftp, ws...) is
+/// blocked.
 class LocalOnlyUrlInterceptor : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:

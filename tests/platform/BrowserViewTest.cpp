@@ -1,6 +1,13 @@
 #include "platform/BrowserView.h"
 
+#include "chart/CreateHighChart.h"
+#include "chart/ProgramPaths.h"
+#include "chart/ScriptLibraries.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -20,6 +27,45 @@ bool isBlue(const std::uint8_t* pixel)
     return pixel[0] < 40 && pixel[1] < 40 && pixel[2] > 215;
 }
 
+// What a script in the page's own world gives back, once it has answered.
+QVariant evaluate(tarnwick::BrowserView& view, const QString& script)
+{
+    QVariant answer;
+    bool answered = false;
+    view.page()->runJavaScript(script, [&](const QVariant& v) {
+        answer = v;
+        answered = true;
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, 10000))
+        return {};
+    return answer;
+}
+
+// A page of the test's own that loads what the chart page loads through the fast road and
+// publishes what it found: its two scripts ran, the columns as read, and whether a name
+// the view does not serve failed.
+const char* const kColumnsProbePage = R"(<html><head>
+<script src="jquery.min.js"></script><script src="highstock.js"></script>
+<style>body { margin: 0; background: #0000FF }</style></head><body><script>
+function get(name, type, then) {
+  var x = new XMLHttpRequest();
+  x.open('GET', name);
+  x.responseType = type;
+  x.onload = function () { then(x.status, x.response); };
+  x.onerror = function () { then(-1, null); };
+  x.send();
+}
+get('Battery-Volts.columns', 'arraybuffer', function (status, bytes) {
+  var d = new Float64Array(bytes), n = d.length / 2;
+  get('other.js', 'text', function (otherStatus) {
+    var root = document.documentElement;
+    root.dataset.readout = [window.jqueryRan, window.highstockRan, n, d[0], d[n - 1], d[n], d[2 * n - 1],
+      otherStatus === 200 ? 'other served' : 'other refused'].join(' ');
+    root.dataset.chart = 'drawn';
+  });
+});
+</script></body></html>)";
+
 } // namespace
 
 class BrowserViewTest : public QObject {
@@ -31,6 +77,10 @@ private slots:
     void holdsNoDocumentUntilFirstNavigation();
     void drawsALocalPageThatLoadsItsOwnScripts();
     void loadsNothingFromTheNetwork();
+    void showsAFastChartThroughItsOwnScheme();
+    void reportsAChartThatCannotShow_data();
+    void reportsAChartThatCannotShow();
+    void zoomsTheChartToFitALargerView();
 };
 
 void BrowserViewTest::holdsNoDocumentUntilFirstNavigation()
@@ -105,6 +155,130 @@ void BrowserViewTest::loadsNothingFromTheNetwork()
     QTest::qWait(200);
     QVERIFY(!server.hasPendingConnections());
     QVERIFY(!server.waitForNewConnection(100));
+}
+
+void BrowserViewTest::showsAFastChartThroughItsOwnScheme()
+{
+    QTemporaryDir folder;
+    writeText(folder.filePath("jquery.min.js"), "window.jqueryRan = 'jquery';");
+    writeText(folder.filePath("highstock.js"), "window.highstockRan = 'highstock';");
+    writeText(folder.filePath("other.js"), "");
+    // The file as written is not what the view shows on the fast road.
+    writeText(folder.filePath("page.htm"), "<html><body>the literal page</body></html>");
+    auto fast = std::make_shared<tarnwick::FastChart>();
+    fast->page = kColumnsProbePage;
+    const long n = 300000;
+    for (long i = 0; i < n; ++i) {
+        fast->columns.times.push_back(1582243200000.0 + 1000.0 * static_cast<double>(i));
+        fast->columns.volts.push_back(12.0 + static_cast<double>(i % 100) / 100);
+    }
+    std::weak_ptr<const tarnwick::FastChart> kept = fast;
+
+    tarnwick::BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QSignalSpy readouts(&view, &tarnwick::BrowserView::readoutChanged);
+    view.navigate(folder.filePath("page.htm").toStdString(), std::move(fast));
+    QVERIFY(view.waitForChart(20000));
+    QVERIFY(kept.lock());
+    QVERIFY(readouts.size() >= 2);
+    QCOMPARE(readouts.first().first().toString(), QString());
+    QCOMPARE(readouts.last().first().toString(),
+        QStringLiteral("jquery highstock 300000 1582243200000 1582543199000 12 12.99 other refused"));
+    QVERIFY(isBlue(view.drawDocument().row(150) + 200 * 3));
+
+    // The next page, a file as written, lets the fast chart go.
+    writeText(folder.filePath("plain.htm"),
+        "<html><body><script>document.documentElement.dataset.chart = 'drawn';</script></body></html>");
+    view.navigate(folder.filePath("plain.htm").toStdString());
+    QVERIFY(view.waitForChart(20000));
+    QTRY_VERIFY(!kept.lock());
+    QCOMPARE(readouts.last().first().toString(), QString());
+}
+
+void BrowserViewTest::reportsAChartThatCannotShow_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("the chart script gives up")
+        << "<html><body><script>document.documentElement.dataset.chart = 'error';</script></body></html>";
+    QTest::newRow("the page is missing") << QString();
+}
+
+void BrowserViewTest::reportsAChartThatCannotShow()
+{
+    QFETCH(QString, page);
+    QTemporaryDir folder;
+    if (!page.isEmpty())
+        writeText(folder.filePath("page.htm"), page.toStdString());
+    tarnwick::BrowserView view;
+    view.resize(200, 100);
+    view.show();
+    QSignalSpy failed(&view, &tarnwick::BrowserView::chartFailed);
+    QSignalSpy drawn(&view, &tarnwick::BrowserView::chartDrawn);
+    view.navigate(folder.filePath("page.htm").toStdString());
+    QVERIFY(failed.wait(20000));
+    QVERIFY(!view.waitForChart(1000));
+    QCOMPARE(drawn.size(), 0);
+    QVERIFY(view.hasDocument());
+}
+
+void BrowserViewTest::zoomsTheChartToFitALargerView()
+{
+    QTemporaryDir program;
+    const std::string programFolder = program.path().toStdString();
+    QDir().mkpath(QString::fromStdString(tarnwick::jsFolderPath(programFolder)));
+    tarnwick::writeMissingScriptLibraries(tarnwick::jsFolderPath(programFolder));
+    const QString log = program.filePath("LOG.CSV");
+    std::string text = "Date Time,Volts\r\n";
+    for (int minute = 0; minute < 60; ++minute)
+        text += "21/02/2020 10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) + ":00,"
+            + (minute == 30 ? "12.34" : "13.00") + "\r\n";
+    writeText(log, text);
+    tarnwick::RunState state;
+    auto fast = tarnwick::CreateHighChart(programFolder, log.toStdString(), state);
+
+    tarnwick::BrowserView view;
+    view.resize(tarnwick::BrowserView::kDesignedSize);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.navigate(tarnwick::chartPagePath(programFolder), fast);
+    QVERIFY(view.waitForChart(30000));
+    QCOMPARE(view.zoomFactor(), 1.0);
+    const QImage designed = view.drawImage();
+
+    const auto plotOf = [&] {
+        return evaluate(view, "JSON.stringify($('#container').highcharts().plotRect())").toString();
+    };
+    view.resize(tarnwick::BrowserView::kDesignedSize * 2);
+    QCOMPARE(view.zoomFactor(), 2.0);
+    QCOMPARE(view.drawImage().size(), view.size());
+    const QJsonObject plot = QJsonDocument::fromJson(plotOf().toUtf8()).object();
+    // In the view's pixels: the page is shown twice as large.
+    QVERIFY2(plot["width"].toDouble() * 2 > 0.8 * view.width(), qPrintable(plotOf()));
+    QVERIFY2(plot["height"].toDouble() * 2 > 0.5 * view.height(), qPrintable(plotOf()));
+
+    // Back at the designed size the chart is as it was.
+    view.resize(tarnwick::BrowserView::kDesignedSize);
+    QCOMPARE(view.zoomFactor(), 1.0);
+    QCOMPARE(view.drawImage(), designed);
+
+    // The mouse finds the reading where the larger chart shows it.
+    view.resize(tarnwick::BrowserView::kDesignedSize * 2);
+    QCOMPARE(view.drawImage().size(), view.size());
+    const QJsonObject at = QJsonDocument::fromJson(
+        evaluate(view,
+            "JSON.stringify($('#container').highcharts().valueToPixel(Date.UTC(2020,1,21,10,30,0), 12.34))")
+            .toString()
+            .toUtf8())
+                               .object();
+    const QPoint point(qRound(at["x"].toDouble() * 2), qRound(at["y"].toDouble() * 2));
+    QWidget* surface = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseMove(surface, point + QPoint(0, -1));
+    QTest::mouseMove(surface, point);
+    const QString tooltip
+        = QStringLiteral("(function () { var t = document.querySelector('.tw-tooltip');"
+                         " return t && t.style.display === 'block' ? t.textContent : ''; })()");
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, tooltip).toString().contains(QLatin1String("12.34")), 5000);
 }
 
 QTEST_MAIN(BrowserViewTest)

@@ -2,9 +2,10 @@
 // written from the built-in template the way the program fills it, the built script files,
 // and a headless Chromium to load them in.
 import { execFileSync } from 'node:child_process';
-import { copyFile, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { copyFile, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -39,6 +40,30 @@ export function seriesText(readings) {
   for (const [t, v] of readings) out.push(pointText(t, v));
   out.push('],');
   return out.join('');
+}
+
+/** What the window's view puts in the page instead of the series text (see src/chart/FastChart.h). */
+export const columnsName = 'Battery-Volts.columns';
+export const columnsReference = `{ "tarnwickColumns": "${columnsName}" },`;
+
+/**
+ * The columns file of readings [time, value]: n little-endian doubles of times, then n of
+ * values, each as the page's literal of the same readings gives it.
+ */
+export function columnsBytes(readings) {
+  const n = readings.length;
+  const out = new Float64Array(2 * n);
+  for (let i = 0; i < n; i++) {
+    const [t, v] = readings[i];
+    const d = new Date(t);
+    out[i] = Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCHours(), d.getUTCMinutes(), d.getUTCSeconds());
+    out[n + i] = typeof v === 'number' ? Number(v.toFixed(2)) : NaN;
+  }
+  const bytes = Buffer.from(out.buffer);
+  if (new Uint8Array(new Float64Array([1]).buffer)[7] !== 0x3f) {
+    for (let i = 0; i < bytes.length; i += 8) bytes.subarray(i, i + 8).reverse();
+  }
+  return bytes;
 }
 
 /** The series text of a log's lines "dd/mm/yyyy hh:mm:ss,volts" (readings only). */
@@ -114,7 +139,50 @@ export class PageFolder {
     return this.write(await chartPageHtml(seriesText(readings)), name);
   }
 
+  /**
+   * Writes the view's twin of a chart page into a folder of its own: the page with the
+   * columns reference for its series, and the columns file beside it (bytes given or made
+   * from readings). Returns the page's path relative to this folder.
+   */
+  async columnsChart(readingsOrBytes, name = `columns-${++this.count}`) {
+    const bytes = Buffer.isBuffer(readingsOrBytes) ? readingsOrBytes : columnsBytes(readingsOrBytes);
+    const dir = join(this.dir, name);
+    await mkdir(dir, { recursive: true });
+    for (const file of ['highstock.js', 'jquery.min.js']) await copyFile(join(this.dir, file), join(dir, file));
+    await writeFile(join(dir, columnsName), bytes);
+    await writeFile(join(dir, 'chart.htm'), await chartPageHtml(columnsReference), 'latin1');
+    return `${name}/chart.htm`;
+  }
+
+  /** Serves this folder over local http (as the view serves its own scheme); returns the base URL. */
+  async serve() {
+    if (this.server) return this.base;
+    this.server = createServer(async (req, res) => {
+      const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+      if (name === '/favicon.ico') {
+        res.writeHead(204);
+        res.end();
+        return;
+      }
+      const path = join(this.dir, name);
+      try {
+        if (!path.startsWith(this.dir)) throw new Error('outside');
+        const body = await readFile(path);
+        const type = path.endsWith('.htm') ? 'text/html' : path.endsWith('.js') ? 'text/javascript' : 'application/octet-stream';
+        res.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length });
+        res.end(body);
+      } catch {
+        res.writeHead(404, { 'Content-Type': 'text/plain' });
+        res.end(`no ${basename(path)}`);
+      }
+    });
+    await new Promise((r) => this.server.listen(0, '127.0.0.1', r));
+    this.base = `http://127.0.0.1:${this.server.address().port}/`;
+    return this.base;
+  }
+
   async remove() {
+    if (this.server) await new Promise((r) => this.server.close(r));
     await rm(this.dir, { recursive: true, force: true });
   }
 }

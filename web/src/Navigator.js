@@ -109,6 +109,14 @@ export class Navigator {
           spanGaps: false,
         },
       ],
+      hooks: {
+        draw: [
+          () => {
+            this.hasDrawn = true;
+            c.checkDrawn();
+          },
+        ],
+      },
     };
   }
 

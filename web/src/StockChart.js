@@ -6,6 +6,7 @@ import { decimate } from './decimate.js';
 import { escapeHtml, formatDate, formatNumber, formatTemplate } from './format.js';
 import { fontFamily, readOptions } from './options.js';
 import { nearestReading, prepareSeries } from './series.js';
+import { readout, readoutText } from './readout.js';
 import { chooseInterval, tickLabel, timeTicks, tooltipDateFormat } from './timeTicks.js';
 import { Navigator } from './Navigator.js';
 import { el, labelsInside, textWidth } from './dom.js';
@@ -19,10 +20,15 @@ const SPACING = 10;
 const MIN_SPAN = 1; // ms: the finest span the axis can label
 
 export class StockChart {
-  constructor(container, options) {
+  /**
+   * Draws into container. `data` is the series already prepared (from columns), else the
+   * options' points are read; `onDrawn` is called once both plots have drawn for the first time.
+   */
+  constructor(container, options, { data, onDrawn } = {}) {
     this.container = container;
     this.opts = readOptions(options);
-    this.data = prepareSeries(this.opts.series.data);
+    this.data = data || prepareSeries(this.opts.series.data);
+    this.onDrawn = onDrawn;
     const { tMin, tMax } = this.data;
     if (this.data.length === 0) this.full = { min: 0, max: 1 };
     else if (tMax > tMin) this.full = { min: tMin, max: tMax };
@@ -37,6 +43,8 @@ export class StockChart {
     this.xInterval = null;
     this.hoverIndex = -1;
     this.build();
+    this.built = true;
+    this.checkDrawn();
   }
 
   build() {
@@ -271,7 +279,33 @@ export class StockChart {
     this.hasDrawn = true;
     if (this.navigator) this.navigator.update();
     if (this.hoverIndex >= 0) this.showHover(this.hoverIndex);
+    this.publishReadout();
     this.container.dispatchEvent(new CustomEvent('chartdraw'));
+    this.checkDrawn();
+  }
+
+  // Tells once, when the plot and the navigator's strip have both drawn.
+  checkDrawn() {
+    if (this.signalled || !this.built || !this.hasDrawn) return;
+    if (this.navigator && this.navigator.plot && !this.navigator.hasDrawn) return;
+    this.signalled = true;
+    if (this.onDrawn) this.onDrawn();
+  }
+
+  /** The readout of the readings in view (see readout.js). */
+  readout() {
+    return readout(this.data, this.view.min, this.view.max);
+  }
+
+  // The page carries the readout of the view as a data attribute, renewed when the view changes.
+  publishReadout() {
+    if (!this.opts.readout) return;
+    const { min, max } = this.view;
+    if (this.readoutView && this.readoutView.min === min && this.readoutView.max === max) return;
+    this.readoutView = { min, max };
+    const text = readoutText(this.readout());
+    const root = document.documentElement;
+    if (root.dataset.readout !== text) root.dataset.readout = text;
   }
 
   // Positions of the parts that uPlot does not place itself.
@@ -527,6 +561,10 @@ export class StockChart {
           y: root.top + r.top + c.plot.valToPos(value, 'y'),
         };
       },
+      /** Numbers of the readout of the view: count, first, last, min, minTime, max, maxTime, mean. */
+      readout: () => c.readout(),
+      /** The readings as the chart holds them, in time order. */
+      readings: () => ({ t: Array.from(c.data.t), v: Array.from(c.data.v) }),
       redraw: () => c.redraw(),
       destroy: () => c.destroy(),
     });

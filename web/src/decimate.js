@@ -5,9 +5,21 @@ import { lowerBound, upperBound } from './series.js';
 
 /**
  * Plot data for the time window [min, max]: arrays x and y for uPlot (null in y is a gap),
- * plus the lowest and highest value among readings inside the window.
+ * plus the lowest and highest value among readings inside the window. Dense windows without
+ * gaps go through the series' index; the drawn line is the same either way.
  */
 export function decimate(s, min, max, columns) {
+  const { t, length: n, index } = s;
+  if (index && max > min) {
+    const lo = Math.max(0, lowerBound(t, n, min) - 1);
+    const hi = Math.min(n, upperBound(t, n, max) + 1);
+    if (hi - lo > columns * 4 && index.count(lo, hi) === hi - lo) return decimateIndexed(s, min, max, columns);
+  }
+  return decimateLinear(s, min, max, columns);
+}
+
+/** The decimation reading by reading: the reference, and the road for windows with gaps. */
+export function decimateLinear(s, min, max, columns) {
   const { t, v, length: n } = s;
   const i0 = lowerBound(t, n, min);
   const i1 = upperBound(t, n, max);
@@ -98,4 +110,48 @@ export function decimate(s, min, max, columns) {
     yMax: yMin <= yMax ? yMax : undefined,
     visible: i1 - i0,
   };
+}
+
+/**
+ * The same decimation through the index: each pixel column's bounds by binary search on the
+ * column number exactly as the linear pass computes it, its lowest and highest reading from
+ * the index. Only for windows without gaps.
+ */
+export function decimateIndexed(s, min, max, columns) {
+  const { t, v, length: n, index } = s;
+  const i0 = lowerBound(t, n, min);
+  const i1 = upperBound(t, n, max);
+  const lo = Math.max(0, i0 - 1);
+  const hi = Math.min(n, i1 + 1);
+  const scale = columns / (max - min);
+  const x = [];
+  const y = [];
+  const push = (i) => {
+    x.push(t[i]);
+    y.push(v[i]);
+  };
+  for (let first = lo; first < hi; ) {
+    const c = Math.floor((t[first] - min) * scale);
+    // The column's end: the first reading of a later column (times are sorted, so is c).
+    let a = first + 1;
+    let b = hi;
+    while (a < b) {
+      const mid = (a + b) >>> 1;
+      if (Math.floor((t[mid] - min) * scale) > c) b = mid;
+      else a = mid + 1;
+    }
+    const last = a - 1;
+    const low = index.argMin(first, a);
+    const high = index.argMax(first, a);
+    const p = low < high ? low : high;
+    const q = low < high ? high : low;
+    push(first);
+    if (p !== first) push(p);
+    if (q !== p && q !== first) push(q);
+    if (last !== q && last !== first) push(last);
+    first = a;
+  }
+  const yMin = i1 > i0 ? v[index.argMin(i0, i1)] : undefined;
+  const yMax = i1 > i0 ? v[index.argMax(i0, i1)] : undefined;
+  return { x, y, yMin, yMax, visible: i1 - i0 };
 }

@@ -1,5 +1,8 @@
 // The jQuery method `highcharts`: $(el).highcharts('StockChart', options) draws a chart into
 // each selected element; $(el).highcharts() returns the chart drawn there.
+import { columnsName, loadColumns } from './columns.js';
+import { readOptions } from './options.js';
+import { seriesFromColumns } from './series.js';
 import { StockChart } from './StockChart.js';
 
 const types = ['StockChart', 'Chart'];
@@ -8,26 +11,49 @@ function signal(state) {
   document.documentElement.dataset.chart = state;
 }
 
-/** Draws one chart; marks the page "drawn", or "error" with the reason in the console. */
+function fail(error) {
+  console.error('The chart cannot be drawn: ' + (error && error.message ? error.message : error));
+  signal('error');
+}
+
+// Marks the page "drawn" from the plots' first draw. uPlot draws in a microtask; a task
+// after it that finds nothing drawn means it could not draw.
+function draw(element, options, data) {
+  const previous = element.tarnwickChart;
+  if (previous) previous.destroy();
+  element.tarnwickChart = undefined;
+  const chart = new StockChart(element, options, { data, onDrawn: () => signal('drawn') });
+  element.tarnwickChart = chart;
+  setTimeout(() => {
+    if (!chart.signalled && element.tarnwickChart === chart) fail('the plot did not draw');
+  }, 0);
+  return chart;
+}
+
+/**
+ * Draws one chart; marks the page "drawn", or "error" with the reason in the console. Where
+ * the series names a columns file the chart is drawn once it has loaded.
+ */
 export function createChart(element, options) {
   try {
-    const previous = element.tarnwickChart;
-    if (previous) previous.destroy();
-    const chart = new StockChart(element, options);
-    element.tarnwickChart = chart;
-    // uPlot draws in a microtask of its own, queued before this one; report what came of it.
-    queueMicrotask(() => {
-      if (chart.hasDrawn) {
-        signal('drawn');
-      } else {
-        console.error('The chart cannot be drawn: the plot did not draw');
-        signal('error');
-      }
-    });
-    return chart;
+    const name = columnsName(readOptions(options).series.data);
+    if (name === undefined) {
+      element.tarnwickPending = undefined;
+      return draw(element, options);
+    }
+    const pending = (element.tarnwickPending = {});
+    loadColumns(name)
+      .then(({ t, v }) => {
+        if (element.tarnwickPending !== pending) return;
+        element.tarnwickPending = undefined;
+        draw(element, options, seriesFromColumns(t, v));
+      })
+      .catch((error) => {
+        if (element.tarnwickPending === pending) fail(error);
+      });
+    return undefined;
   } catch (error) {
-    console.error('The chart cannot be drawn: ' + (error && error.message ? error.message : error));
-    signal('error');
+    fail(error);
     return undefined;
   }
 }

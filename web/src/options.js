@@ -81,5 +81,7 @@ export function readOptions(options) {
     },
     navigator: { enabled: navigator.enabled !== false, height: Math.max(10, num(navigator.height, 40)) },
     scrollbar: { enabled: scrollbar.enabled !== false },
+    // The page's readout attribute (data-readout); a benchmark turns it off to weigh it.
+    readout: chart.tarnwickReadout !== false,
   };
 }

@@ -1,5 +1,6 @@
 // Turns the series option's points into two sorted typed arrays, times and values.
 // A value that is not a finite number stays in place as NaN: a gap in the line.
+import { Pyramid } from './pyramid.js';
 
 function pointOf(p, index, out) {
   if (Array.isArray(p)) {
@@ -39,17 +40,52 @@ export function prepareSeries(points) {
     t = t.slice(0, n);
     v = v.slice(0, n);
   }
-  ({ t, v } = sortByTime(t, v));
+  return sortedSeries(t, v);
+}
 
+/**
+ * The same series from two columns of equal length, times and values in the log's order.
+ * The arrays may be taken over (sorted or cleaned in place). Readings whose time is not a
+ * finite number are dropped and values that are not finite become gaps, as for points.
+ */
+export function seriesFromColumns(times, values) {
+  let t = times;
+  let v = values;
+  let n = t.length;
+  let dropped = false;
+  for (let i = 0; i < n; i++) {
+    if (!Number.isFinite(t[i])) dropped = true;
+    if (!Number.isFinite(v[i])) v[i] = NaN;
+  }
+  if (dropped) {
+    let k = 0;
+    for (let i = 0; i < n; i++) {
+      if (!Number.isFinite(t[i])) continue;
+      t[k] = t[i];
+      v[k++] = v[i];
+    }
+    t = t.slice(0, k);
+    v = v.slice(0, k);
+  }
+  return sortedSeries(t, v);
+}
+
+// Sorts the columns and adds what the chart needs to know of them: extent, closest distance,
+// the number of gaps and the min/max index.
+function sortedSeries(times, values) {
+  const { t, v } = sortByTime(times, values);
+  const n = t.length;
   let closest = Infinity;
   let vMin = Infinity;
   let vMax = -Infinity;
+  let gaps = 0;
   for (let i = 0; i < n; i++) {
     if (i > 0) {
       const d = t[i] - t[i - 1];
       if (d > 0 && d < closest) closest = d;
     }
     const y = v[i];
+    if (y !== y) gaps++;
     if (y < vMin) vMin = y;
     if (y > vMax) vMax = y;
   }
@@ -57,6 +93,8 @@ export function prepareSeries(points) {
     t,
     v,
     length: n,
+    gaps,
+    index: new Pyramid(v),
     closest: Number.isFinite(closest) ? closest : undefined,
     tMin: n ? t[0] : undefined,
     tMax: n ? t[n - 1] : undefined,

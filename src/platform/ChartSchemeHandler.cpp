@@ -1,0 +1,140 @@
+#include "platform/ChartSchemeHandler.h"
+
+#include "chart/Resource.h"
+#include "platform/ColumnsDevice.h"
+#include "platform/PathText.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kHost = "chart";
+const QString kJquery = QStringLiteral("jquery.min.js");
+const QString kHighstock = QStringLiteral("highstock.js");
+const QString kWarmUpName = QStringLiteral("warm-up.htm");
+
+// Compiles both scripts and draws a small chart out of sight, so that the first chart the
+// user opens finds the page process started and the scripts' code ready.
+constexpr const char* kWarmUpPage = R"(<html><head>
+<script src="jquery.min.js"></script>
+<script src="highstock.js"></script>
+</head><body>
+<div id="container" style="position: absolute; left: -4000px; top: 0; width: 890px; height: 420px"></div>
+<script>
+$(function () {
+  $('#container').highcharts('StockChart', {
+    rangeSelector: { enabled: false },
+    series: [{ name: 'Volts', data: [[0, 12.5], [60000, 12.7], [120000, 12.6]], lineWidth: 1 }]
+  });
+});
+</script>
+</body></html>
+)";
+
+QUrl address(const QString& name, int generation)
+{
+    QUrl url;
+    url.setScheme(QString::fromLatin1(ChartSchemeHandler::kScheme));
+    url.setHost(QString::fromLatin1(kHost));
+    url.setPath(QLatin1Char('/') + name);
+    // Tells the view's watcher which navigation the page belongs to.
+    url.setQuery(QStringLiteral("view=%1").arg(generation));
+    return url;
+}
+
+// Bytes that live as long as the program: no copy.
+QIODevice* staticBytes(std::string_view bytes, QObject* parent)
+{
+    auto* buffer = new QBuffer(parent);
+    buffer->setData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+} // namespace
+
+void ChartSchemeHandler::registerScheme()
+{
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Cors: the page's own XMLHttpRequest of its columns is refused without it. Secure: the
+    // page counts as a secure context, as a local file does.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QUrl ChartSchemeHandler::warmUpUrl(int generation)
+{
+    return address(kWarmUpName, generation);
+}
+
+QUrl ChartSchemeHandler::show(
+    const std::string& pagePath, std::shared_ptr<const FastChart> chart, int generation)
+{
+    const QFileInfo page(toQtPath(pagePath));
+    warmingUp_ = false;
+    folder_ = page.absolutePath();
+    pageName_ = page.fileName();
+    chart_ = std::move(chart);
+    return address(pageName_, generation);
+}
+
+void ChartSchemeHandler::release()
+{
+    warmingUp_ = false;
+    chart_.reset();
+}
+
+void ChartSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
+{
+    const QUrl url = job->requestUrl();
+    if (job->requestMethod() != "GET" || url.host() != QLatin1String(kHost)) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    const QString name = url.path().mid(1);
+    // Each device goes with its job; it may be read on the browser's own thread meanwhile.
+    const auto reply = [job](const char* type, QIODevice* device) {
+        connect(job, &QObject::destroyed, device, &QObject::deleteLater);
+        job->reply(type, device);
+    };
+    if (warmingUp_) {
+        if (name == kWarmUpName)
+            reply("text/html", staticBytes(kWarmUpPage, nullptr));
+        else if (name == kJquery)
+            reply("text/javascript", staticBytes(findResource("JQUERY"), nullptr));
+        else if (name == kHighstock)
+            reply("text/javascript", staticBytes(findResource("HIGHSTOCK"), nullptr));
+        else
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    if (!chart_) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    } else if (name == pageName_) {
+        auto* buffer = new QBuffer;
+        buffer->setData(QByteArray::fromStdString(chart_->page));
+        buffer->open(QIODevice::ReadOnly);
+        reply("text/html", buffer);
+    } else if (name == QLatin1String(kColumnsName.data(), static_cast<qsizetype>(kColumnsName.size()))) {
+        reply("application/octet-stream", new ColumnsDevice(chart_));
+    } else if (name == kJquery || name == kHighstock) {
+        auto* file = new QFile(folder_ + QLatin1Char('/') + name);
+        if (file->open(QIODevice::ReadOnly)) {
+            reply("text/javascript", file);
+        } else {
+            delete file;
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        }
+    } else {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    }
+}
+
+} // namespace tarnwick

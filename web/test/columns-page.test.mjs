@@ -1,0 +1,146 @@
+// The view's twin page: the series as a columns file beside the page instead of a literal.
+// It must draw exactly what the literal page of the same readings draws.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { PageFolder, batteryVoltage, chartPageHtml, launchBrowser, readings, seriesText } from '../scripts/chart-page.mjs';
+
+const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
+let browser;
+let folder;
+let base;
+
+before(async () => {
+  folder = await PageFolder.create();
+  base = await folder.serve();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await folder?.remove();
+});
+
+// Notes, in the page, what the plot canvases hold at the moment the page says "drawn".
+function watchDrawn() {
+  new MutationObserver(() => {
+    if (window.__atDrawn || !document.documentElement.dataset.chart) return;
+    const inked = (c) => {
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i]) n++;
+      return n;
+    };
+    window.__atDrawn = {
+      state: document.documentElement.dataset.chart,
+      readout: document.documentElement.dataset.readout,
+      inked: [...document.querySelectorAll('.tw-main canvas, .tw-nav canvas')].map(inked),
+    };
+  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-chart'] });
+}
+
+async function open(path, viewport = { width: 1100, height: 520 }) {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
+  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+  await page.addInitScript(watchDrawn);
+  await page.goto(base + path);
+  await page.waitForFunction(() => window.__atDrawn, null, { timeout: 20000 });
+  const atDrawn = await page.evaluate(() => window.__atDrawn);
+  return { page, context, problems, atDrawn };
+}
+
+// Everything the chart holds and shows that the two roads must agree on.
+const state = (page) =>
+  page.evaluate(() => {
+    const c = $('#container').highcharts();
+    return {
+      readings: c.readings(),
+      x: c.xAxis[0].getExtremes(),
+      y: c.yAxis[0].getExtremes(),
+      plot: c.plotData(),
+      labels: c.axisLabels(),
+      readout: c.readout(),
+      readoutText: document.documentElement.dataset.readout,
+    };
+  });
+
+async function literalPage(log) {
+  const url = await folder.write(await chartPageHtml(seriesText(log)));
+  return url.slice(url.lastIndexOf('/') + 1);
+}
+
+describe('chart page with the readings as columns', () => {
+  // Two merged logs, the later first, overlapping in time (equal times keep the log's order),
+  // with a one-reading dip.
+  const later = readings(1500, (i) => batteryVoltage(i) + 0.2, T0 + 1200_000);
+  const earlier = readings(2500, (i) => (i === 1700 ? 10.41 : batteryVoltage(i)), T0);
+  const log = [...later, ...earlier];
+
+  it('draws what the literal page of the same readings draws, before and after a zoom', async () => {
+    const literal = await open(await literalPage(log));
+    const columns = await open(await folder.columnsChart(log));
+    for (const side of [literal, columns]) {
+      assert.equal(side.atDrawn.state, 'drawn');
+      assert.deepEqual(side.problems, []);
+      assert.ok(side.atDrawn.inked.length === 2 && side.atDrawn.inked.every((n) => n > 1000), 'both plots drawn at "drawn"');
+      assert.ok(side.atDrawn.readout.startsWith('4,000 readings · 21/02 14:05 – '), side.atDrawn.readout);
+    }
+    const a = await state(literal.page);
+    const b = await state(columns.page);
+    assert.equal(b.readings.t.length, log.length);
+    assert.deepEqual(b, a);
+    for (let i = 1; i < b.readings.t.length; i++) assert.ok(b.readings.t[i] >= b.readings.t[i - 1]);
+    assert.ok(Buffer.compare(await literal.page.screenshot(), await columns.page.screenshot()) === 0, 'same pixels');
+
+    const zoom = (page) =>
+      page.evaluate((t) => {
+        $('#container').highcharts().xAxis[0].setExtremes(t - 600_000, t + 300_000);
+        return new Promise((r) => requestAnimationFrame(() => r()));
+      }, T0 + 1700_000);
+    await zoom(literal.page);
+    await zoom(columns.page);
+    const za = await state(literal.page);
+    const zb = await state(columns.page);
+    assert.deepEqual(zb, za);
+    assert.equal(zb.readout.min, 10.41);
+    // 901 readings of the earlier log and 801 of the later in the window, the dip at 14:33:50.
+    assert.match(zb.readoutText, /^1,702 readings · 21\/02 14:23 – 21\/02 14:38 · min 10\.41 V at 21\/02 14:33 · max /);
+    assert.ok(Buffer.compare(await literal.page.screenshot(), await columns.page.screenshot()) === 0, 'same pixels zoomed');
+    await literal.context.close();
+    await columns.context.close();
+  });
+
+  it('draws an empty columns file as an empty chart', async () => {
+    const { page, context, problems, atDrawn } = await open(await folder.columnsChart(Buffer.alloc(0)));
+    assert.equal(atDrawn.state, 'drawn');
+    assert.equal(atDrawn.readout, '0 readings');
+    assert.deepEqual(problems, []);
+    assert.equal(await page.evaluate(() => $('#container').highcharts().series[0].length), 0);
+    await context.close();
+  });
+
+  const failures = [
+    ['a file cut short', Buffer.alloc(16 * 5 + 9), /holds 89 bytes, which is not a whole number of readings/],
+    ['a missing file', null, /Battery-Volts\.columns could not be read \(status 404\)/],
+  ];
+  for (const [name, bytes, reason] of failures) {
+    it(`reports ${name} as an error with the reason`, async () => {
+      let path = await folder.columnsChart(bytes || Buffer.alloc(0));
+      if (!bytes) {
+        // The same page one folder up, where no columns file lies beside it.
+        const html = await chartPageHtml('{ "tarnwickColumns": "Battery-Volts.columns" },');
+        path = (await folder.write(html)).split('/').pop();
+      }
+      const { context, problems, atDrawn } = await open(path);
+      assert.equal(atDrawn.state, 'error');
+      // Besides the browser's own note of a failed request, one message with the reason.
+      const ours = problems.filter((p) => !p.startsWith('console: Failed to load resource'));
+      assert.equal(ours.length, 1, problems.join('\n'));
+      assert.match(ours[0], /^console: The chart cannot be drawn: /);
+      assert.match(ours[0], reason);
+      await context.close();
+    });
+  }
+});
