@@ -117,6 +117,7 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     connect(mnuRecover, &QAction::triggered, this, &TForm1::mnuRecoverClick);
     connect(WebBrowser1, &BrowserView::chartDrawn, this, [this] { desktop_.chartSettled(); });
     connect(WebBrowser1, &BrowserView::chartFailed, this, [this] { desktop_.chartSettled(); });
+    connect(WebBrowser1, &BrowserView::readoutChanged, this, &TForm1::setChartReadout);
     // Queued: the error box runs its own event loop, never inside the browser's notice.
     connect(
         WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { showErrorBox(this, kPageProcessEnded); },

@@ -273,12 +273,20 @@ void BrowserViewTest::zoomsTheChartToFitALargerView()
                                .object();
     const QPoint point(qRound(at["x"].toDouble() * 2), qRound(at["y"].toDouble() * 2));
     QWidget* surface = view.focusProxy() ? view.focusProxy() : &view;
-    QTest::mouseMove(surface, point + QPoint(0, -1));
-    QTest::mouseMove(surface, point);
     const QString tooltip
         = QStringLiteral("(function () { var t = document.querySelector('.tw-tooltip');"
                          " return t && t.style.display === 'block' ? t.textContent : ''; })()");
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, tooltip).toString().contains(QLatin1String("12.34")), 5000);
+    // A busy machine's browser may drop a move that arrives before it has taken the new
+    // size in; a user moves on, and so does the test.
+    bool shown = false;
+    for (int attempt = 0; attempt < 25 && !shown; ++attempt) {
+        QTest::mouseMove(surface, point + QPoint(0, attempt % 2 ? -1 : 1));
+        QTest::mouseMove(surface, point);
+        shown = evaluate(view, tooltip).toString().contains(QLatin1String("12.34"));
+        if (!shown)
+            QTest::qWait(200);
+    }
+    QVERIFY2(shown, qPrintable(evaluate(view, tooltip).toString()));
 }
 
 QTEST_MAIN(BrowserViewTest)
