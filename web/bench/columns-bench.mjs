@@ -14,6 +14,7 @@ import {
   batteryVoltage,
   chartPageHtml,
   columnsBytes,
+  columnsReference,
   launchBrowser,
   readings,
   seriesText,
@@ -144,7 +145,7 @@ try {
   const bytes = bigColumns(size);
   const on = await folder.columnsChart(bytes, 'big');
   const off = 'big/no-readout.htm';
-  await writeFile(join(folder.dir, off), withoutReadout(await chartPageHtml('{ "tarnwickColumns": "Battery-Volts.columns" },')), 'latin1');
+  await writeFile(join(folder.dir, off), withoutReadout(await chartPageHtml(columnsReference)), 'latin1');
   console.log(`\n${size.toLocaleString('en')} readings through the columns road (${(bytes.length / 1048576).toFixed(0)} MB)`);
   for (const [name, path] of [['readout on ', on], ['readout off', off]]) {
     const r = { load: [], file: [] };

@@ -2,7 +2,15 @@
 // It must draw exactly what the literal page of the same readings draws.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { PageFolder, batteryVoltage, chartPageHtml, launchBrowser, readings, seriesText } from '../scripts/chart-page.mjs';
+import {
+  PageFolder,
+  batteryVoltage,
+  chartPageHtml,
+  columnsReference,
+  launchBrowser,
+  readings,
+  seriesText,
+} from '../scripts/chart-page.mjs';
 
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
 let browser;
@@ -127,12 +135,10 @@ describe('chart page with the readings as columns', () => {
   ];
   for (const [name, bytes, reason] of failures) {
     it(`reports ${name} as an error with the reason`, async () => {
-      let path = await folder.columnsChart(bytes || Buffer.alloc(0));
-      if (!bytes) {
-        // The same page one folder up, where no columns file lies beside it.
-        const html = await chartPageHtml('{ "tarnwickColumns": "Battery-Volts.columns" },');
-        path = (await folder.write(html)).split('/').pop();
-      }
+      // Without bytes, the page alone in a folder with no columns file beside it.
+      const path = bytes
+        ? await folder.columnsChart(bytes)
+        : (await folder.write(await chartPageHtml(columnsReference))).split('/').pop();
       const { context, problems, atDrawn } = await open(path);
       assert.equal(atDrawn.state, 'error');
       // Besides the browser's own note of a failed request, one message with the reason.
