@@ -116,6 +116,18 @@ describe('chart page with the readings as columns', () => {
     // 901 readings of the earlier log and 801 of the later in the window, the dip at 14:33:50.
     assert.match(zb.readoutText, /^1,702 readings · 21\/02 14:23 – 21\/02 14:38 · min 10\.41 V at 21\/02 14:33 · max /);
     assert.ok(Buffer.compare(await literal.page.screenshot(), await columns.page.screenshot()) === 0, 'same pixels zoomed');
+
+    // The same reading under the mouse, with the same tooltip.
+    const tips = [];
+    for (const { page } of [literal, columns]) {
+      const r = await page.evaluate(() => $('#container').highcharts().plotRect());
+      await page.mouse.move(r.left + r.width * 0.4, r.top + r.height / 2);
+      await page.locator('.tw-tooltip').waitFor({ state: 'visible' });
+      tips.push(await page.locator('.tw-tooltip').textContent());
+    }
+    assert.match(tips[0], /^Friday, Feb 21, 14:\d\d:\d\d● Volts: 1\d\.\d\d$/);
+    assert.equal(tips[1], tips[0]);
+    assert.ok(Buffer.compare(await literal.page.screenshot(), await columns.page.screenshot()) === 0, 'same pixels with the tooltip');
     await literal.context.close();
     await columns.context.close();
   });
