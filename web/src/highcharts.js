@@ -22,7 +22,9 @@ function draw(element, options, data) {
   const previous = element.tarnwickChart;
   if (previous) previous.destroy();
   element.tarnwickChart = undefined;
-  const chart = new StockChart(element, options, { data, onDrawn: () => signal('drawn') });
+  // A chart replaced before its first draw must not speak for its successor.
+  const onDrawn = () => element.tarnwickChart === chart && signal('drawn');
+  const chart = new StockChart(element, options, { data, onDrawn });
   element.tarnwickChart = chart;
   setTimeout(() => {
     if (!chart.signalled && element.tarnwickChart === chart) fail('the plot did not draw');

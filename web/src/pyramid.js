@@ -62,18 +62,26 @@ export class Pyramid {
     for (let k = 0; k < m; k++) {
       const start = k * B;
       const end = Math.min(n, start + B);
-      let lo = start;
-      let hi = start;
+      let lo = -1;
+      let hi = -1;
+      let low = 0;
+      let high = 0;
       for (let i = start; i < end; i++) {
         const x = v[i];
         if (x !== x) continue;
         sum += x;
         count++;
-        if (x < v[lo] || v[lo] !== v[lo]) lo = i;
-        if (x > v[hi] || v[hi] !== v[hi]) hi = i;
+        if (lo < 0 || x < low) {
+          lo = i;
+          low = x;
+        }
+        if (hi < 0 || x > high) {
+          hi = i;
+          high = x;
+        }
       }
-      lows[k] = lo;
-      highs[k] = hi;
+      lows[k] = lo < 0 ? start : lo;
+      highs[k] = hi < 0 ? start : hi;
       sums[k + 1] = sum;
       counts[k + 1] = count;
     }

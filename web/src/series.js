@@ -51,16 +51,17 @@ export function prepareSeries(points) {
 export function seriesFromColumns(times, values) {
   let t = times;
   let v = values;
-  let n = t.length;
+  const n = t.length;
   let dropped = false;
   for (let i = 0; i < n; i++) {
-    if (!Number.isFinite(t[i])) dropped = true;
-    if (!Number.isFinite(v[i])) v[i] = NaN;
+    // x - x is 0 for a finite number, NaN for the rest.
+    if (t[i] - t[i] !== 0) dropped = true;
+    if (v[i] - v[i] !== 0) v[i] = NaN;
   }
   if (dropped) {
     let k = 0;
     for (let i = 0; i < n; i++) {
-      if (!Number.isFinite(t[i])) continue;
+      if (t[i] - t[i] !== 0) continue;
       t[k] = t[i];
       v[k++] = v[i];
     }
@@ -71,35 +72,29 @@ export function seriesFromColumns(times, values) {
 }
 
 // Sorts the columns and adds what the chart needs to know of them: extent, closest distance,
-// the number of gaps and the min/max index.
+// the number of gaps and the min/max index (which also gives the extent of the values).
 function sortedSeries(times, values) {
   const { t, v } = sortByTime(times, values);
   const n = t.length;
   let closest = Infinity;
-  let vMin = Infinity;
-  let vMax = -Infinity;
-  let gaps = 0;
-  for (let i = 0; i < n; i++) {
-    if (i > 0) {
-      const d = t[i] - t[i - 1];
-      if (d > 0 && d < closest) closest = d;
-    }
-    const y = v[i];
-    if (y !== y) gaps++;
-    if (y < vMin) vMin = y;
-    if (y > vMax) vMax = y;
+  for (let i = 1; i < n; i++) {
+    const d = t[i] - t[i - 1];
+    if (d > 0 && d < closest) closest = d;
   }
+  const index = new Pyramid(v);
+  const vMin = n ? v[index.argMin(0, n)] : NaN;
+  const vMax = n ? v[index.argMax(0, n)] : NaN;
   return {
     t,
     v,
     length: n,
-    gaps,
-    index: new Pyramid(v),
+    gaps: n - index.count(0, n),
+    index,
     closest: Number.isFinite(closest) ? closest : undefined,
     tMin: n ? t[0] : undefined,
     tMax: n ? t[n - 1] : undefined,
-    vMin: vMin <= vMax ? vMin : undefined,
-    vMax: vMin <= vMax ? vMax : undefined,
+    vMin: vMin === vMin ? vMin : undefined,
+    vMax: vMax === vMax ? vMax : undefined,
   };
 }
 

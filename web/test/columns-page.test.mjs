@@ -2,7 +2,15 @@
 // It must draw exactly what the literal page of the same readings draws.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { PageFolder, batteryVoltage, chartPageHtml, launchBrowser, readings, seriesText } from '../scripts/chart-page.mjs';
+import {
+  PageFolder,
+  batteryVoltage,
+  chartPageHtml,
+  columnsReference,
+  launchBrowser,
+  readings,
+  seriesText,
+} from '../scripts/chart-page.mjs';
 
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
 let browser;
@@ -108,6 +116,18 @@ describe('chart page with the readings as columns', () => {
     // 901 readings of the earlier log and 801 of the later in the window, the dip at 14:33:50.
     assert.match(zb.readoutText, /^1,702 readings · 21\/02 14:23 – 21\/02 14:38 · min 10\.41 V at 21\/02 14:33 · max /);
     assert.ok(Buffer.compare(await literal.page.screenshot(), await columns.page.screenshot()) === 0, 'same pixels zoomed');
+
+    // The same reading under the mouse, with the same tooltip.
+    const tips = [];
+    for (const { page } of [literal, columns]) {
+      const r = await page.evaluate(() => $('#container').highcharts().plotRect());
+      await page.mouse.move(r.left + r.width * 0.4, r.top + r.height / 2);
+      await page.locator('.tw-tooltip').waitFor({ state: 'visible' });
+      tips.push(await page.locator('.tw-tooltip').textContent());
+    }
+    assert.match(tips[0], /^Friday, Feb 21, 14:\d\d:\d\d● Volts: 1\d\.\d\d$/);
+    assert.equal(tips[1], tips[0]);
+    assert.ok(Buffer.compare(await literal.page.screenshot(), await columns.page.screenshot()) === 0, 'same pixels with the tooltip');
     await literal.context.close();
     await columns.context.close();
   });
@@ -127,12 +147,10 @@ describe('chart page with the readings as columns', () => {
   ];
   for (const [name, bytes, reason] of failures) {
     it(`reports ${name} as an error with the reason`, async () => {
-      let path = await folder.columnsChart(bytes || Buffer.alloc(0));
-      if (!bytes) {
-        // The same page one folder up, where no columns file lies beside it.
-        const html = await chartPageHtml('{ "tarnwickColumns": "Battery-Volts.columns" },');
-        path = (await folder.write(html)).split('/').pop();
-      }
+      // Without bytes, the page alone in a folder with no columns file beside it.
+      const path = bytes
+        ? await folder.columnsChart(bytes)
+        : (await folder.write(await chartPageHtml(columnsReference))).split('/').pop();
       const { context, problems, atDrawn } = await open(path);
       assert.equal(atDrawn.state, 'error');
       // Besides the browser's own note of a failed request, one message with the reason.
