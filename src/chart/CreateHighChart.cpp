@@ -3,6 +3,7 @@
 #include "chart/ChartTemplate.h"
 #include "chart/Error.h"
 #include "chart/FileIo.h"
+#include "chart/LogText.h"
 #include "chart/ProgramPaths.h"
 #include "chart/ScriptValue.h"
 #include "chart/SeriesText.h"
@@ -14,7 +15,7 @@ std::shared_ptr<const FastChart> CreateHighChart(
 {
     TextBuffer series = [&] {
         // The log's text is let go as soon as it is converted, before the page is written.
-        const std::string logText = readWholeFile(logPath);
+        const std::string logText = readLogText(logPath);
         return buildSeriesText(logText, state);
     }();
 
