@@ -5,6 +5,7 @@
 #include "chart/ProgramPaths.h"
 #include "chart/Resource.h"
 #include "chart/ScriptLibraries.h"
+#include "chart/WorkingFolder.h"
 #include "commands/LogCommands.h"
 #include "platform/BrowserView.h"
 #include "platform/ErrorBox.h"
@@ -21,9 +22,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
-
-#include <filesystem>
-#include <system_error>
 
 namespace tarnwick {
 
@@ -45,11 +43,6 @@ LocalDate today()
 }
 
 } // namespace
-
-void DeleteAssetsFolder(const std::string& Path)
-{
-    deleteTree(Path);
-}
 
 TForm1::TForm1(std::string programFolder, QWidget* parent)
     : QMainWindow(parent)
@@ -138,10 +131,9 @@ void TForm1::FormCreate()
     guarded(this, [this] {
         QDir::setCurrent(toQtPath(programFolder_));
         const std::string jsFolder = jsFolderPath(programFolder_);
-        std::error_code ignored;
-        std::filesystem::create_directory(jsFolder, ignored);
+        prepareJsFolder(jsFolder);
         markHidden(programFolder_, "js");
-        writeMissingScriptLibraries(jsFolder);
+        writeMissingScriptLibraries(jsFolder, &writtenLibraries_);
     });
 }
 
@@ -149,13 +141,9 @@ void TForm1::FormCloseQuery(bool& CanClose)
 {
     guarded(this, [this] {
         // Always the program folder's own js, named in full: a file dialog may have
-        // left the current directory where another "js" lies.
-        const std::string jsFolder = jsFolderPath(programFolder_);
-        std::error_code ignored;
-        if (std::filesystem::is_directory(jsFolder, ignored)) {
-            QDir::setCurrent(toQtPath(programFolder_));
-            DeleteAssetsFolder(jsFolder);
-        }
+        // left the current directory where another "js" lies. Only what this program put
+        // there goes: the folder may be the user's own.
+        removeWorkingFiles(jsFolderPath(programFolder_), writtenLibraries_);
     });
     CanClose = true;
 }

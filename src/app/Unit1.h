@@ -9,14 +9,12 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
 class KeptFileDialog;
 class TForm2;
-
-/// Deletes the file or folder `Path` with everything below it, permanently; reports nothing.
-void DeleteAssetsFolder(const std::string& Path);
 
 /// The main window: the chart in the browser view, the menus and the status line.
 class TForm1 : public QMainWindow, public Ui::TForm1 {
@@ -70,6 +68,7 @@ private:
 
     std::string programFolder_;
     RunState runState_;
+    std::vector<std::string> writtenLibraries_; ///< the script files this run put into js
     QtDesktop desktop_;
     QLabel* statusText_ = nullptr;
     TForm2* Form2_ = nullptr;

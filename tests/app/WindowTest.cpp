@@ -1,3 +1,4 @@
+#include "../chart/ImmutableFolder.h"
 #include "AppTestSupport.h"
 #include "ModalDriver.h"
 #include "app/Unit1.h"
@@ -61,6 +62,7 @@ private slots:
     void startUpWritesTheLibrariesAndHidesJs();
     void startUpKeepsWhatARunLeftBehind();
     void startUpFailureShowsOneErrorBoxAndGoesOn();
+    void startUpInAFolderThatCannotBeChangedTellsWhy();
     void closingRemovesOnlyThisProgramsJs_data();
     void closingRemovesOnlyThisProgramsJs();
     void layoutAndMenuTree();
@@ -144,20 +146,38 @@ void WindowTest::startUpFailureShowsOneErrorBoxAndGoesOn()
     QVERIFY(form.isVisible());
 }
 
+void WindowTest::startUpInAFolderThatCannotBeChangedTellsWhy()
+{
+    const tarnwick::test::ImmutableFolder locked(folder());
+    if (!locked.done())
+        QSKIP("cannot make a folder immutable here (chattr +i needs CAP_LINUX_IMMUTABLE)");
+    MessageBoxCatcher boxes;
+    TForm1 form(folder());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(100);
+    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen[0].text,
+        QStringLiteral("Cannot create folder \"%1\". Operation not permitted.").arg(path("js")));
+}
+
 void WindowTest::closingRemovesOnlyThisProgramsJs_data()
 {
     QTest::addColumn<CloseBy>("way");
     QTest::addColumn<bool>("jsIsALink");
-    QTest::addRow("File > Exit") << CloseBy::Exit << false;
-    QTest::addRow("close button") << CloseBy::CloseButton << false;
-    QTest::addRow("desktop session ending") << CloseBy::SessionEnd << false;
-    QTest::addRow("js is a link to a folder") << CloseBy::CloseButton << true;
+    QTest::addColumn<bool>("usersFileInJs");
+    QTest::addRow("File > Exit") << CloseBy::Exit << false << false;
+    QTest::addRow("close button") << CloseBy::CloseButton << false << false;
+    QTest::addRow("desktop session ending") << CloseBy::SessionEnd << false << false;
+    QTest::addRow("js is a link to a folder") << CloseBy::CloseButton << true << false;
+    QTest::addRow("the user's own file in js") << CloseBy::Exit << false << true;
 }
 
 void WindowTest::closingRemovesOnlyThisProgramsJs()
 {
     QFETCH(CloseBy, way);
     QFETCH(bool, jsIsALink);
+    QFETCH(bool, usersFileInJs);
     QTemporaryDir elsewhere;
     QDir(elsewhere.path()).mkpath("js");
     writeBytes(elsewhere.filePath("js/keep.txt"), "keep");
@@ -170,10 +190,12 @@ void WindowTest::closingRemovesOnlyThisProgramsJs()
     auto form = std::make_unique<TForm1>(folder());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    if (!jsIsALink) {
-        // What a run leaves in js, and a link inside it that must not be followed.
-        writeBytes(path("js/highchart-template.htm"), "override");
-        QDir(path("js")).mkpath("sub/deeper");
+    // What a run leaves in js.
+    for (const char* name :
+        { "Battery-Volts.htm", "New.csv", "highchart-template.htm", "New.csv.tmp-Ab12Cd" })
+        writeBytes(path("js/") + QLatin1String(name), "run");
+    if (usersFileInJs) {
+        QDir(path("js")).mkpath("sub");
         QVERIFY(QFile::link(elsewhere.filePath("target"), path("js/sub/link")));
     }
     // A file dialog may have moved the current directory next to another js.
@@ -191,8 +213,17 @@ void WindowTest::closingRemovesOnlyThisProgramsJs()
         endDesktopSession();
         break;
     }
-    QVERIFY(!QFileInfo::exists(path("js")));
-    QVERIFY(!QFileInfo(path("js")).isSymLink());
+    if (usersFileInJs) {
+        // The program's files go; what it did not write stays, and so does js.
+        QCOMPARE(entriesOf(path("js")), QStringList { "sub" });
+        QVERIFY(QFileInfo(path("js/sub/link")).isSymLink());
+    } else if (jsIsALink) {
+        // The folder the link names keeps its own file, so the link stays too.
+        QCOMPARE(entriesOf(elsewhere.filePath("target")), QStringList { "precious.txt" });
+        QVERIFY(QFileInfo(path("js")).isSymLink());
+    } else {
+        QVERIFY(!QFileInfo::exists(path("js")));
+    }
     QCOMPARE(readBytes(elsewhere.filePath("js/keep.txt")), std::string("keep"));
     QCOMPARE(readBytes(elsewhere.filePath("target/precious.txt")), std::string("precious"));
     QCOMPARE(readBytes(path("keep.csv")), std::string("keep"));
