@@ -121,9 +121,9 @@ void TForm1::setStatusLine(const QString& text)
     statusText_->setText(text);
 }
 
-bool TForm1::RecycleFile(const std::string& path)
+std::optional<std::string> TForm1::RecycleFile(const std::string& path, const std::string& origin)
 {
-    return moveToTrash(path);
+    return moveToTrash(path, origin);
 }
 
 void TForm1::FormCreate()

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ public:
     QString statusLine() const { return statusText_->text(); }
     void setStatusLine(const QString& text);
 
-    /// Sends one file to the desktop trash; true when it arrived there.
-    bool RecycleFile(const std::string& path);
+    /// Sends one file to the desktop trash, recorded as coming from `origin` (`path` when
+    /// empty); where it lies in the trash once it arrived there.
+    std::optional<std::string> RecycleFile(const std::string& path, const std::string& origin = {});
 
     void FormCreate();
     void FormCloseQuery(bool& CanClose);
