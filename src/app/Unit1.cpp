@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Unit2.h"
+#include "chart/Error.h"
 #include "chart/FileIo.h"
 #include "chart/ProgramPaths.h"
 #include "chart/Resource.h"
@@ -35,6 +36,7 @@ constexpr QSize kMinimumWindow(900, 600);
 // Most likely a page too big for the browser's memory; the process does not say.
 constexpr const char* kPageProcessEnded
     = "The chart cannot be shown: the browser's page process ended (out of memory?)";
+constexpr const char* kNoChartToSave = "There is no chart to save: the browser's page process ended";
 
 LocalDate today()
 {
@@ -95,6 +97,9 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     connect(
         WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { showErrorBox(this, kPageProcessEnded); },
         Qt::QueuedConnection);
+    // Until the next page starts loading there is no chart a picture could show.
+    connect(WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { chartLost_ = true; });
+    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { chartLost_ = false; });
     // The desktop session ending closes the program as any other way of closing does.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
         bool CanClose = true;
@@ -206,8 +211,11 @@ void TForm1::mnuMoveClick()
 void TForm1::mnuSaveImageAsClick()
 {
     guarded(this, [this] {
-        SavePictureDialog1->setFileName(
-            QStringLiteral("Battery-Volts.") + SavePictureDialog1->defaultSuffix());
+        // The page process is gone: a picture would be a blank view.
+        if (chartLost_)
+            throw Error(kNoChartToSave);
+        // ".jpg" every time, whichever kind was picked last (the suffix follows the kind).
+        SavePictureDialog1->setFileName(QStringLiteral("Battery-Volts.jpg"));
         const auto path = SavePictureDialog1->execute();
         if (!path)
             return;
@@ -219,7 +227,13 @@ void TForm1::mnuSaveImageAsClick()
 
 void TForm1::mnuCSVFileClick()
 {
-    guarded(this, [this] { openInTextEditor(runState_.CurrentLogFile); });
+    guarded(this, [this] {
+        const std::string& log = runState_.CurrentLogFile;
+        if (!hasTextEditor())
+            throw Error("There is no text editor set up to show \"" + log + "\"");
+        if (!openInTextEditor(log))
+            throw Error("Cannot start the text editor on \"" + log + "\"");
+    });
 }
 
 void TForm1::mnuRecoverClick()
@@ -274,11 +288,18 @@ void TForm1::moveEvent(QMoveEvent* event)
 
 void TForm1::updateMinimumSize()
 {
-    // The minimum holds for the whole window; the window manager's frame is known only
-    // once the window is shown. Never more than the designed size, so that without a
-    // frame (no window manager) the window still opens at its designed size.
     const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize((kMinimumWindow - frame).boundedTo(designedSize_));
+    setMinimumSize(minimumClientSize(frame, designedSize_));
+}
+
+QSize TForm1::minimumClientSize(const QSize& frame, const QSize& designed)
+{
+    // The minimum holds for the whole window, however thin the window manager's frame.
+    // Without a frame (before the window is shown, or with no window manager, where
+    // nobody can resize it) the window keeps its designed size.
+    if (frame.isNull())
+        return kMinimumWindow.boundedTo(designed);
+    return kMinimumWindow - frame;
 }
 
 } // namespace tarnwick

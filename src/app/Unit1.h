@@ -65,12 +65,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
+public:
+    /// The smallest window size, frame left out, for which the whole window with `frame`
+    /// (its width and height) is 900 x 600.
+    static QSize minimumClientSize(const QSize& frame, const QSize& designed);
+
 private:
     void updateMinimumSize();
 
     std::string programFolder_;
     RunState runState_;
     std::vector<std::string> writtenLibraries_; ///< the script files this run put into js
+    bool chartLost_ = false; ///< the page process ended since the last page was loaded
     QtDesktop desktop_;
     QLabel* statusText_ = nullptr;
     TForm2* Form2_ = nullptr;

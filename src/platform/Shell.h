@@ -18,6 +18,8 @@ bool removeFromTrash(const std::string& pathInTrash);
 /// Starts the desktop's default application for text/plain on `path`, passed as one
 /// argument, never through a shell. Does not wait. Returns false when none could start.
 bool openInTextEditor(const std::string& path);
+/// Whether the desktop has a default application for text/plain.
+bool hasTextEditor();
 /// Opens a web address in the user's browser.
 bool openUrl(const std::string& url);
 

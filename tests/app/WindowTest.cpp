@@ -74,6 +74,10 @@ private slots:
     void recoverFailureShowsTheErrorBox();
     void pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn();
     void questionPlacement_data();
+    void minimumSizeHoldsForTheWholeWindow_data();
+    void minimumSizeHoldsForTheWholeWindow();
+    void escapeDoesNotCloseTheAboutBox();
+    void viewAsTextWithoutAnEditorSaysSo();
     void questionPlacement();
 
 private:
@@ -451,6 +455,9 @@ void WindowTest::aboutBoxPlacementAndLinks()
             okFocused = shown.focusWidget() == shown.Button1;
             QTest::mouseClick(shown.Label3, Qt::LeftButton);
             QTest::mouseClick(shown.Label5, Qt::LeftButton);
+            // Esc is not the box's: only OK or the title bar's close button closes it.
+            QTest::keyClick(&shown, Qt::Key_Escape);
+            QVERIFY(shown.isVisible());
             QTest::keyClick(&shown, Qt::Key_Return);
         });
         form.mnuAbout->trigger();
@@ -539,6 +546,16 @@ void WindowTest::pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(!form.WebBrowser1->isChartDrawn());
 
+    // No chart is left to picture: said so at once, without the dialog.
+    const auto dialogShown = whenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); }, 500);
+    form.mnuSaveImageAs->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), std::size_t(2), 5000);
+    QCOMPARE(
+        boxes.seen[1].text, QStringLiteral("There is no chart to save: the browser's page process ended."));
+    QTest::qWait(600);
+    QVERIFY(!*dialogShown);
+    QVERIFY(!QFile::exists(path("Battery-Volts.jpg")));
+
     // A later Open draws its chart in a new page process, and then the cursor is back.
     QVERIFY(QFile::remove(stuck));
     QVERIFY(open());
@@ -546,7 +563,15 @@ void WindowTest::pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn()
     QVERIFY(page->renderProcessPid() != ended);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(form.statusLine(), log);
-    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen.size(), std::size_t(2));
+
+    // With a chart drawn again, a picture is saved.
+    const auto saved
+        = whenModal<QFileDialog>([&](QFileDialog& dialog) { typeAndAccept(dialog, path("chart.png")); });
+    form.mnuSaveImageAs->trigger();
+    QVERIFY(*saved);
+    QVERIFY(readBytes(path("chart.png")).rfind("\x89PNG", 0) == 0);
+    QCOMPARE(boxes.seen.size(), std::size_t(2));
 }
 
 void WindowTest::questionPlacement_data()
@@ -566,6 +591,50 @@ void WindowTest::questionPlacement()
     QFETCH(QRect, window);
     QFETCH(QPoint, at);
     QCOMPARE(tarnwick::QtDesktop::questionPosition(window, QRect(0, 0, 1280, 1024), QSize(300, 120)), at);
+}
+
+void WindowTest::minimumSizeHoldsForTheWholeWindow_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("minimum");
+    const QSize designed(892, 570);
+    QTest::addRow("thick frame") << QSize(8, 51) << QSize(892, 549);
+    QTest::addRow("thin frame") << QSize(2, 24) << QSize(898, 576);
+    QTest::addRow("title bar only") << QSize(0, 24) << QSize(900, 576);
+    QTest::addRow("no frame: the designed size") << QSize(0, 0) << designed;
+}
+
+void WindowTest::minimumSizeHoldsForTheWholeWindow()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QSize, minimum);
+    QCOMPARE(TForm1::minimumClientSize(frame, QSize(892, 570)), minimum);
+}
+
+void WindowTest::escapeDoesNotCloseTheAboutBox()
+{
+    TForm2 box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(&box, Qt::Key_Escape);
+    QVERIFY(box.isVisible());
+    QVERIFY(box.close()); // the title bar's close button
+    QVERIFY(!box.isVisible());
+}
+
+void WindowTest::viewAsTextWithoutAnEditorSaysSo()
+{
+    // A desktop with no application for text/plain anywhere GIO looks.
+    QTemporaryDir empty;
+    for (const char* name : { "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS" })
+        qputenv(name, empty.path().toLocal8Bit());
+    TForm1 form(folder());
+    form.runState().CurrentLogFile = folder() + "/LOG 0001.CSV";
+    MessageBoxCatcher boxes;
+    form.mnuCSVFile->trigger();
+    QTRY_COMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen[0].text,
+        QStringLiteral("There is no text editor set up to show \"%1\"").arg(path("LOG 0001.CSV")));
 }
 
 QTEST_MAIN(WindowTest)
