@@ -1,6 +1,7 @@
 // End-to-end chart builds of generated logs: read, convert, fill the template, write.
 #include "chart/CreateHighChart.h"
 #include "chart/FileIo.h"
+#include "chart/LineList.h"
 #include "chart/ProgramPaths.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +81,26 @@ void BM_CreateHighChart(benchmark::State& state)
 }
 
 BENCHMARK(BM_CreateHighChart)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The line cursor alone over a log in memory (the conversion's first pass).
+void BM_LineCursor(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("tarnwick-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string text = tarnwick::readWholeFile(writeLog(folder / "LOG0001.CSV", state.range(0)));
+    fs::remove_all(folder);
+    for (auto _ : state) {
+        tarnwick::LineCursor cursor(text);
+        std::string_view line;
+        std::size_t lines = 0;
+        while (cursor.next(line))
+            ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_LineCursor)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

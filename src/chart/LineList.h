@@ -20,8 +20,11 @@ public:
     bool next(std::string_view& line);
 
 private:
+    const char* skipNuls(const char* p);
+
     const char* pos_;
     const char* end_;
+    const char* nul_; ///< the next NUL at or after pos_, or end_
     std::size_t lastLength_ = 0;
 };
 
