@@ -2,6 +2,7 @@
 // the readings as columns for the window. Arguments: readings, threads (0: every core).
 #include "chart/CreateHighChart.h"
 #include "chart/FileIo.h"
+#include "chart/LineList.h"
 #include "chart/ProgramPaths.h"
 
 #include <benchmark/benchmark.h>
@@ -90,6 +91,26 @@ BENCHMARK(BM_CreateHighChart)
     ->ArgsProduct({ { 100'000, 1'000'000, 10'000'000 }, { 1, 0 } })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The line cursor alone over a log in memory (the conversion's first pass).
+void BM_LineCursor(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("tarnwick-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string text = tarnwick::readWholeFile(writeLog(folder / "LOG0001.CSV", state.range(0)));
+    fs::remove_all(folder);
+    for (auto _ : state) {
+        tarnwick::LineCursor cursor(text);
+        std::string_view line;
+        std::size_t lines = 0;
+        while (cursor.next(line))
+            ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_LineCursor)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

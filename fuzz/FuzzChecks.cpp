@@ -125,22 +125,44 @@ void expect(bool condition, std::string_view what)
 
 std::vector<std::string_view> referenceLines(std::string_view text)
 {
-    text = text.substr(0, text.find('\0'));
+    constexpr std::size_t kNone = std::string_view::npos;
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
+    std::size_t start = kNone; // where the open line's text starts
+    std::size_t textEnd = 0; // where it stopped when NULs followed
+    bool inNuls = false; // NULs after the open line's text
+    bool afterCr = false; // a CR, perhaps NULs: an LF now is part of its line end
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
+        if (c == '\0') {
+            if (start != kNone && !inNuls) {
+                inNuls = true;
+                textEnd = i;
+            }
             continue;
         }
-        lines.push_back(text.substr(start, i - start));
-        i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-        start = i;
+        if (c == '\r' || c == '\n') {
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            lines.push_back(
+                start == kNone ? text.substr(i, 0) : text.substr(start, (inNuls ? textEnd : i) - start));
+            start = kNone;
+            inNuls = false;
+            afterCr = c == '\r';
+            continue;
+        }
+        afterCr = false;
+        if (inNuls) {
+            lines.push_back(text.substr(start, textEnd - start));
+            start = kNone;
+            inNuls = false;
+        }
+        if (start == kNone)
+            start = i;
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
+    if (start != kNone)
+        lines.push_back(text.substr(start, (inNuls ? textEnd : text.size()) - start));
     return lines;
 }
 

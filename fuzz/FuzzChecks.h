@@ -12,9 +12,9 @@ namespace tarnwick::fuzz {
 /// Prints `what` and aborts when `condition` fails, so libFuzzer keeps the input.
 void expect(bool condition, std::string_view what);
 
-/// The lines of `text` by the line list rule, worked out a byte at a time: the text ends
-/// at its first NUL, a line ends at CR LF, a lone CR or a lone LF, and a line end at the
-/// very end adds no line.
+/// The lines of `text` by the line list rule, worked out a byte at a time: a line ends at
+/// CR LF, a lone CR or a lone LF, and a line end at the very end adds no line; NULs are
+/// dropped, and a run of them with text on both sides ends the line before it.
 std::vector<std::string_view> referenceLines(std::string_view text);
 
 /// What a chart build may end in.

@@ -59,9 +59,12 @@ Result build(RunState& state, std::shared_ptr<const FastChart>* fast = nullptr)
     } catch (const Error& e) {
         const std::string message = e.what();
         const fuzz::Outcome outcome = fuzz::classifyMessage(message);
-        // The files are all in place, so only the log's content can fail the build.
+        // The files are all in place, so only the log's content can fail the build (a
+        // UTF-16 log too, when a character does not fit in 8 bits).
+        const bool wideLog = outcome == fuzz::Outcome::CannotOpen
+            && message.ends_with(". UTF-16 text with characters beyond 8 bits");
         expect(outcome == fuzz::Outcome::ListIndex || outcome == fuzz::Outcome::NotInteger
-                || outcome == fuzz::Outcome::NotPlainValue,
+                || outcome == fuzz::Outcome::NotPlainValue || wideLog,
             "known message: " + message);
         expect(readWholeFile(folder().page) == kPreviousPage, "a failed build leaves the previous page");
         return { false, message };

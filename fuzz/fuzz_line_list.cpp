@@ -45,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "lines are views into the text");
     }
 
+    // Cut right after an LF (as a parallel conversion cuts a log), the parts give the same lines.
+    std::size_t cuts = 0;
+    for (std::size_t cut = text.find('\n'); cut != std::string_view::npos && cuts < 4;
+         cut = text.find('\n', cut + 1), ++cuts) {
+        std::vector<std::string_view> parts = splitLines(text.substr(0, cut + 1));
+        const std::vector<std::string_view> rest = splitLines(text.substr(cut + 1));
+        parts.insert(parts.end(), rest.begin(), rest.end());
+        expect(sameLines(parts, want), "a text cut after an LF gives the same lines");
+    }
+
     // Read from a file, as the chart builder reads logs and templates.
     const std::string logPath = scratchFolder() + "/log.csv";
     fuzz::writeWholeFile(logPath, text);

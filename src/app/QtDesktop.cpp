@@ -4,6 +4,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/KeptFileDialog.h"
 #include "platform/PathText.h"
+#include "platform/Shell.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -136,9 +137,14 @@ void QtDesktop::navigate(const std::string& pagePath, std::shared_ptr<const Fast
     form_.WebBrowser1->navigate(pagePath, std::move(fast));
 }
 
-bool QtDesktop::moveToTrash(const std::string& path)
+std::optional<std::string> QtDesktop::moveToTrash(const std::string& path, const std::string& origin)
 {
-    return form_.RecycleFile(path);
+    return form_.RecycleFile(path, origin);
+}
+
+void QtDesktop::discardFromTrash(const std::string& pathInTrash)
+{
+    removeFromTrash(pathInTrash);
 }
 
 } // namespace tarnwick

@@ -29,7 +29,8 @@ public:
     void setStatusLine(const std::string& text) override;
     void setViewMenuEnabled(bool enabled) override;
     void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) override;
-    bool moveToTrash(const std::string& path) override;
+    std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin) override;
+    void discardFromTrash(const std::string& pathInTrash) override;
 
     /// A log was chosen, in the dialog or from outside it: from here on the chart is
     /// being built, then drawn by the browser.

@@ -2,10 +2,12 @@
 
 #include "app/OutsideLogs.h"
 #include "app/Unit2.h"
+#include "chart/Error.h"
 #include "chart/FileIo.h"
 #include "chart/ProgramPaths.h"
 #include "chart/Resource.h"
 #include "chart/ScriptLibraries.h"
+#include "chart/WorkingFolder.h"
 #include "commands/LogCommands.h"
 #include "platform/BrowserView.h"
 #include "platform/ErrorBox.h"
@@ -26,9 +28,6 @@
 #include <QScreen>
 #include <QSessionManager>
 
-#include <filesystem>
-#include <system_error>
-
 namespace tarnwick {
 
 namespace {
@@ -43,6 +42,7 @@ constexpr int kModalRetryMs = 200;
 // Most likely a page too big for the browser's memory; the process does not say.
 constexpr const char* kPageProcessEnded
     = "The chart cannot be shown: the browser's page process ended (out of memory?)";
+constexpr const char* kNoChartToSave = "There is no chart to save: the browser's page process ended";
 
 LocalDate today()
 {
@@ -51,11 +51,6 @@ LocalDate today()
 }
 
 } // namespace
-
-void DeleteAssetsFolder(const std::string& Path)
-{
-    deleteTree(Path);
-}
 
 TForm1::TForm1(std::string programFolder, QWidget* parent)
     : QMainWindow(parent)
@@ -122,6 +117,9 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     connect(
         WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { showErrorBox(this, kPageProcessEnded); },
         Qt::QueuedConnection);
+    // Until the next page starts loading there is no chart a picture could show.
+    connect(WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { chartLost_ = true; });
+    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { chartLost_ = false; });
     // The desktop session ending closes the program as any other way of closing does.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
         bool CanClose = true;
@@ -207,9 +205,9 @@ bool TForm1::showsChart() const
     return WebBrowser1->hasDocument() && fileExists(runState_.CurrentLogFile);
 }
 
-bool TForm1::RecycleFile(const std::string& path)
+std::optional<std::string> TForm1::RecycleFile(const std::string& path, const std::string& origin)
 {
-    return moveToTrash(path);
+    return moveToTrash(path, origin);
 }
 
 void TForm1::FormCreate()
@@ -217,10 +215,9 @@ void TForm1::FormCreate()
     guarded(this, [this] {
         QDir::setCurrent(toQtPath(programFolder_));
         const std::string jsFolder = jsFolderPath(programFolder_);
-        std::error_code ignored;
-        std::filesystem::create_directory(jsFolder, ignored);
+        prepareJsFolder(jsFolder);
         markHidden(programFolder_, "js");
-        writeMissingScriptLibraries(jsFolder);
+        writeMissingScriptLibraries(jsFolder, &writtenLibraries_);
     });
 }
 
@@ -228,13 +225,9 @@ void TForm1::FormCloseQuery(bool& CanClose)
 {
     guarded(this, [this] {
         // Always the program folder's own js, named in full: a file dialog may have
-        // left the current directory where another "js" lies.
-        const std::string jsFolder = jsFolderPath(programFolder_);
-        std::error_code ignored;
-        if (std::filesystem::is_directory(jsFolder, ignored)) {
-            QDir::setCurrent(toQtPath(programFolder_));
-            DeleteAssetsFolder(jsFolder);
-        }
+        // left the current directory where another "js" lies. Only what this program put
+        // there goes: the folder may be the user's own.
+        removeWorkingFiles(jsFolderPath(programFolder_), writtenLibraries_);
     });
     CanClose = true;
 }
@@ -297,8 +290,11 @@ void TForm1::mnuMoveClick()
 void TForm1::mnuSaveImageAsClick()
 {
     guarded(this, [this] {
-        SavePictureDialog1->setFileName(
-            QStringLiteral("Battery-Volts.") + SavePictureDialog1->defaultSuffix());
+        // The page process is gone: a picture would be a blank view.
+        if (chartLost_)
+            throw Error(kNoChartToSave);
+        // ".jpg" every time, whichever kind was picked last (the suffix follows the kind).
+        SavePictureDialog1->setFileName(QStringLiteral("Battery-Volts.jpg"));
         const auto path = SavePictureDialog1->execute();
         if (!path)
             return;
@@ -310,7 +306,13 @@ void TForm1::mnuSaveImageAsClick()
 
 void TForm1::mnuCSVFileClick()
 {
-    guarded(this, [this] { openInTextEditor(runState_.CurrentLogFile); });
+    guarded(this, [this] {
+        const std::string& log = runState_.CurrentLogFile;
+        if (!hasTextEditor())
+            throw Error("There is no text editor set up to show \"" + log + "\"");
+        if (!openInTextEditor(log))
+            throw Error("Cannot start the text editor on \"" + log + "\"");
+    });
 }
 
 void TForm1::mnuRecoverClick()
@@ -418,11 +420,18 @@ bool TForm1::dragAndDrop(QEvent* event)
 
 void TForm1::updateMinimumSize()
 {
-    // The minimum holds for the whole window; the window manager's frame is known only
-    // once the window is shown. Never more than the designed size, so that without a
-    // frame (no window manager) the window still opens at its designed size.
     const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize((kMinimumWindow - frame).boundedTo(designedSize_));
+    setMinimumSize(minimumClientSize(frame, designedSize_));
+}
+
+QSize TForm1::minimumClientSize(const QSize& frame, const QSize& designed)
+{
+    // The minimum holds for the whole window, however thin the window manager's frame.
+    // Without a frame (before the window is shown, or with no window manager, where
+    // nobody can resize it) the window keeps its designed size.
+    if (frame.isNull())
+        return kMinimumWindow.boundedTo(designed);
+    return kMinimumWindow - frame;
 }
 
 } // namespace tarnwick

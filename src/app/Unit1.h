@@ -11,15 +11,14 @@
 #include <QTimer>
 
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
 class KeptFileDialog;
 class TForm2;
-
-/// Deletes the file or folder `Path` with everything below it, permanently; reports nothing.
-void DeleteAssetsFolder(const std::string& Path);
 
 /// The main window: the chart in the browser view, the menus and the status line.
 class TForm1 : public QMainWindow, public Ui::TForm1 {
@@ -55,8 +54,9 @@ public:
     /// Raises the window over the others, back from the taskbar if minimised.
     void bringToFront();
 
-    /// Sends one file to the desktop trash; true when it arrived there.
-    bool RecycleFile(const std::string& path);
+    /// Sends one file to the desktop trash, recorded as coming from `origin` (`path` when
+    /// empty); where it lies in the trash once it arrived there.
+    std::optional<std::string> RecycleFile(const std::string& path, const std::string& origin = {});
 
     void FormCreate();
     void FormCloseQuery(bool& CanClose);
@@ -87,6 +87,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+public:
+    /// The smallest window size, frame left out, for which the whole window with `frame`
+    /// (its width and height) is 900 x 600.
+    static QSize minimumClientSize(const QSize& frame, const QSize& designed);
+
 private:
     struct OutsideLogs {
         QStringList logs;
@@ -101,6 +106,8 @@ private:
 
     std::string programFolder_;
     RunState runState_;
+    std::vector<std::string> writtenLibraries_; ///< the script files this run put into js
+    bool chartLost_ = false; ///< the page process ended since the last page was loaded
     QtDesktop desktop_;
     QLabel* statusText_ = nullptr;
     QLabel* readout_ = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Shell.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace tarnwick {
@@ -41,6 +42,16 @@ void TForm2::Label3Click()
 void TForm2::Label5Click()
 {
     guarded(this, [this] { openUrl_(kChartLicenceUrl); });
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // QDialog takes Esc for its cancel; OK is no cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)

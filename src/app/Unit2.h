@@ -31,6 +31,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Esc does not close the box: it closes only by OK or the title bar's close button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     UrlOpener openUrl_;

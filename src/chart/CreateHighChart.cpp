@@ -3,6 +3,7 @@
 #include "chart/ChartTemplate.h"
 #include "chart/Error.h"
 #include "chart/FileIo.h"
+#include "chart/LogText.h"
 #include "chart/ProgramPaths.h"
 #include "chart/ReplacingFile.h"
 #include "chart/ScriptValue.h"
@@ -112,7 +113,7 @@ private:
 std::shared_ptr<const FastChart> CreateHighChart(
     const std::string& programFolder, const std::string& logPath, RunState& state, const ChartBuild& build)
 {
-    std::string logText = readWholeFile(logPath);
+    std::string logText = readLogText(logPath);
 
     StreamedPage page(programFolder);
     ConversionOptions options;

@@ -29,20 +29,31 @@ void writeAll(int fd, const char* data, std::size_t left)
 
 } // namespace
 
-std::string readWholeFile(const std::string& path)
+int openRegularFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a FIFO is refused rather than waited on for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throwCannotOpen(path, errno);
     struct stat info { };
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    const int err = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (err != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        throwCannotOpen(path, err);
+        if (err != 0)
+            throwCannotOpen(path, err);
+        throw Error("Cannot open file \"" + path + "\". Not a regular file");
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string readOpenFile(int fd, const std::string& path)
+{
+    struct stat info { };
     std::string content;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        content.reserve(static_cast<std::size_t>(info.st_size - (at > 0 ? at : 0)));
         adviseHugePages(content.data(), content.capacity());
     }
     char chunk[1 << 16];
@@ -61,6 +72,11 @@ std::string readWholeFile(const std::string& path)
     }
     ::close(fd);
     return content;
+}
+
+std::string readWholeFile(const std::string& path)
+{
+    return readOpenFile(openRegularFile(path), path);
 }
 
 bool fileExists(const std::string& path)

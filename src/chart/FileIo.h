@@ -9,8 +9,12 @@
 namespace tarnwick {
 
 /// The whole content of a file; throws the "Cannot open file" error.
-/// A folder of that name cannot be opened either.
+/// Only a regular file (a link followed) is read: a folder, a FIFO or a device is refused.
 std::string readWholeFile(const std::string& path);
+/// Opens a regular file for reading (see readWholeFile); the descriptor is the caller's.
+int openRegularFile(const std::string& path);
+/// What is left to read of `fd`, which is closed afterwards; `path` names it in errors.
+std::string readOpenFile(int fd, const std::string& path);
 
 /// True only when `path` names an existing file; a folder does not count.
 bool fileExists(const std::string& path);

@@ -62,36 +62,69 @@ bool holdsNoLineBreak(const char* p, std::size_t length)
     return hits == 0;
 }
 
+const char* findNul(const char* p, const char* end)
+{
+    const void* nul = p == end ? nullptr : std::memchr(p, '\0', static_cast<std::size_t>(end - p));
+    return nul ? static_cast<const char*>(nul) : end;
+}
+
 } // namespace
 
 LineCursor::LineCursor(std::string_view text)
     : pos_(text.data())
     , end_(text.data() + text.size())
+    , nul_(findNul(pos_, end_))
 {
-    if (const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size()))
-        end_ = static_cast<const char*>(nul);
+}
+
+// Past the NULs at `p`; `nul` becomes the next NUL after them.
+const char* LineCursor::skipNuls(const char* p)
+{
+    while (p != end_ && *p == '\0')
+        ++p;
+    nul_ = findNul(p, end_);
+    return p;
 }
 
 bool LineCursor::next(std::string_view& line)
 {
-    if (pos_ == end_)
+    // Worked in locals and stored once: `line` could otherwise alias the members.
+    const char* p = pos_;
+    // NULs where a line starts are dropped: at the start, after a line end or after a run
+    // that ended the line before.
+    if (p == nul_)
+        p = skipNuls(p);
+    if (p == end_) {
+        pos_ = p;
         return false;
-    // Most lines are as long as the one before: confirming that is cheaper than a search.
+    }
+    const char* const start = p;
+    // No line reaches past the next NUL. Most lines are as long as the one before:
+    // confirming that is cheaper than a search.
     std::size_t length = lastLength_;
-    if (length >= static_cast<std::size_t>(end_ - pos_) || !isLineBreak(pos_[length])
-        || !holdsNoLineBreak(pos_, length)) {
-        length = static_cast<std::size_t>(findLineBreak(pos_, end_) - pos_);
+    if (length >= static_cast<std::size_t>(nul_ - p) || !isLineBreak(p[length])
+        || !holdsNoLineBreak(p, length)) {
+        length = static_cast<std::size_t>(findLineBreak(p, nul_) - p);
         lastLength_ = length;
     }
-    line = std::string_view(pos_, length);
-    pos_ += length;
-    if (pos_ != end_) {
-        // CR LF is one line end; LF CR is two, with an empty line between them.
-        if (*pos_ == '\r' && pos_ + 1 != end_ && pos_[1] == '\n')
-            pos_ += 2;
-        else
-            ++pos_;
+    p += length;
+    bool ended = false;
+    if (p == nul_) {
+        // A run between two bytes of text ends the line; before a line end or at the end
+        // of the text it is dropped.
+        p = skipNuls(p);
+        ended = p == end_ || !isLineBreak(*p);
     }
+    // CR LF is one line end (NULs between them dropped); LF CR is two, with an empty line
+    // between them.
+    if (!ended && *p++ == '\r') {
+        if (p == nul_)
+            p = skipNuls(p);
+        if (p != end_ && *p == '\n')
+            ++p;
+    }
+    pos_ = p;
+    line = std::string_view(start, length);
     return true;
 }
 

@@ -9,7 +9,9 @@
 namespace tarnwick {
 
 /// Walks the lines of a text one at a time: a line ends at CR LF, a lone CR or a
-/// lone LF; the text ends at its first NUL; a line end at the very end adds no line.
+/// lone LF; a line end at the very end adds no line. Runs of NUL bytes (a card's damage
+/// after a power cut) are dropped; a run with text on both sides ends the line before it.
+/// Splitting a text right after an LF gives the same lines, part by part.
 class LineCursor {
 public:
     explicit LineCursor(std::string_view text);
@@ -18,8 +20,11 @@ public:
     bool next(std::string_view& line);
 
 private:
+    const char* skipNuls(const char* p);
+
     const char* pos_;
     const char* end_;
+    const char* nul_; ///< the next NUL at or after pos_, or end_
     std::size_t lastLength_ = 0;
 };
 

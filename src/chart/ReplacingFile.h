@@ -39,6 +39,7 @@ public:
 
     /// Appends `bytes` to the new content.
     void write(std::string_view bytes) { file_->write(bytes); }
+    void write(const void* data, std::size_t size) { file_->write(data, size); }
     /// Puts the written content in place of the file at `path`.
     void commit();
 

@@ -7,7 +7,7 @@
 
 namespace tarnwick {
 
-void writeMissingScriptLibraries(const std::string& jsFolder)
+void writeMissingScriptLibraries(const std::string& jsFolder, std::vector<std::string>* written)
 {
     struct Library {
         std::string_view resource;
@@ -19,6 +19,9 @@ void writeMissingScriptLibraries(const std::string& jsFolder)
         if (fileExists(path))
             continue;
         const std::string_view bytes = findResource(library.resource);
+        // Counted from the start: a part written before a failure is the program's too.
+        if (written)
+            written->emplace_back(library.fileName);
         OutputFile file(path);
         file.write(bytes);
         file.close();

@@ -32,8 +32,13 @@ public:
     /// Shows the page at `pagePath` in the browser view; returns at once. With `fast`, the
     /// view may show that chart instead of compiling the page's data literal.
     virtual void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) = 0;
-    /// Moves one file to the desktop trash; true when it verifiably arrived there.
-    virtual bool moveToTrash(const std::string& path) = 0;
+    /// Moves one file to the desktop trash, recorded there as coming from `origin` (where
+    /// the trash's Restore puts it back). Where it lies in the trash once it verifiably
+    /// arrived there, else nothing.
+    virtual std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin) = 0;
+    /// Takes a file that moveToTrash put into the trash out again and deletes it, so the
+    /// trash holds nothing of it.
+    virtual void discardFromTrash(const std::string& pathInTrash) = 0;
 };
 
 } // namespace tarnwick

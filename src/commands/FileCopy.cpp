@@ -42,11 +42,34 @@ mode_t copyMode(int from)
     return ::fstat(from, &info) == 0 ? (info.st_mode & 0777) : 0666;
 }
 
+// A name that stats as something other than a regular file (a FIFO, a device, a folder)
+// is never opened for a copy: a FIFO would block until a writer came.
+bool isRegularOrMissing(const std::string& path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
+// Puts the folder's entry for `path` on the disk.
+bool syncFolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 } // namespace
 
 bool copyToNewFile(const std::string& from, const std::string& to)
 {
-    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!isRegularOrMissing(from))
+        openRegularFile(from); // throws its "Not a regular file"
+    const int source = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (source < 0)
         return false;
     const ClosedAtEnd closing { source };
@@ -56,8 +79,11 @@ bool copyToNewFile(const std::string& from, const std::string& to)
     try {
         OutputFile copy(fd);
         if (copyContent(source, copy) == 0) {
+            // On the disk, name included, before the caller deletes the original.
+            copy.sync();
             copy.close();
-            return true;
+            if (syncFolderOf(to))
+                return true;
         }
     } catch (const Error&) {
     }
@@ -71,13 +97,8 @@ void replaceWithCopy(const std::string& from, const std::string& to)
     if (std::filesystem::equivalent(from, to, ec))
         return;
 
-    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0)
-        throwCannotOpen(from, errno);
+    const int source = openRegularFile(from);
     const ClosedAtEnd closing { source };
-    struct stat sourceInfo { };
-    if (::fstat(source, &sourceInfo) == 0 && S_ISDIR(sourceInfo.st_mode))
-        throwCannotOpen(from, EISDIR);
 
     // Whatever `to` is (but a folder) is replaced, and durably: the log may be deleted
     // right after its copy is made.

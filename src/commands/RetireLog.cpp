@@ -1,8 +1,11 @@
 #include "commands/RetireLog.h"
 
+#include "chart/Error.h"
 #include "chart/ProgramPaths.h"
 #include "commands/FileCopy.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -24,15 +27,31 @@ void retireLog(const std::string& programFolder, const RunState& state, Desktop&
     // Joined as it stands: at the root the separator is doubled, which names the same file.
     const std::string destination = programFolder + "/" + fileNamePart(log);
 
-    if (copyToNewFile(log, destination)) {
+    bool copied = false;
+    try {
+        copied = copyToNewFile(log, destination);
+    } catch (const Error& error) {
+        desktop.showError(error.what());
+        return;
+    }
+    if (copied) {
         // Unlike the old shell call, a refusing trash is reported, and the log is deleted
-        // only once its copy is in the trash; the copy is taken back out of the program folder.
-        if (!desktop.moveToTrash(destination)) {
+        // only once its copy is in the trash; the copy is taken back out of the program
+        // folder. The trash names the log's own place, so Restore puts it back there.
+        const auto trashed = desktop.moveToTrash(destination, log);
+        if (!trashed) {
             ::unlink(destination.c_str());
             desktop.showError(cannotTrashMessage(log));
             return;
         }
-        ::unlink(log.c_str()); // as before, the outcome is not examined
+        // A log that cannot be deleted (a locked card) is still where it was: the copy
+        // must not stay in the trash as though it had moved. One already gone has moved.
+        if (::unlink(log.c_str()) != 0 && errno != ENOENT) {
+            const int err = errno;
+            desktop.discardFromTrash(*trashed);
+            desktop.showError("Cannot delete file \"" + log + "\". " + std::strerror(err));
+            return;
+        }
         desktop.setStatusLine(movedText);
         return;
     }
@@ -41,7 +60,7 @@ void retireLog(const std::string& programFolder, const RunState& state, Desktop&
     // file system can say so; a name compare could take another file for the log.
     std::error_code ec;
     if (std::filesystem::equivalent(destination, log, ec)) {
-        if (!desktop.moveToTrash(log)) {
+        if (!desktop.moveToTrash(log, log)) {
             desktop.showError(cannotTrashMessage(log));
             return;
         }

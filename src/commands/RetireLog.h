@@ -8,7 +8,9 @@
 namespace tarnwick {
 
 /// Moves the current log to the trash by way of a copy in the program folder, once the
-/// user has said Yes. Reports a trash that refuses; other failures stop silently.
+/// user has said Yes. Reports a trash that refuses, a log that cannot be deleted (its copy
+/// is then taken back out of the trash) and a log that is no regular file; other failures
+/// stop silently.
 void retireLog(const std::string& programFolder, const RunState& state, Desktop& desktop);
 
 } // namespace tarnwick

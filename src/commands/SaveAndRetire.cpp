@@ -5,6 +5,8 @@
 #include "commands/RetireLog.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace tarnwick {
 
@@ -30,6 +32,10 @@ void saveLogAs(const std::string& programFolder, const RunState& state, Desktop&
 {
     const auto chosen = desktop.chooseCopyName(kSaveFilter, defaultCopyName(state, today));
     if (!chosen)
+        return;
+    // Saved onto the log itself: there is no copy, so the log is not offered for the trash.
+    std::error_code ec;
+    if (std::filesystem::equivalent(*chosen, state.CurrentLogFile, ec))
         return;
     // A copy that cannot be made is reported, and the log is then not offered for the
     // trash: it would be gone with no saved copy to show for it.

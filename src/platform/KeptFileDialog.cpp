@@ -2,6 +2,8 @@
 
 #include "platform/PathText.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,10 +20,56 @@ KeptFileDialog::KeptFileDialog(QWidget* parent, AcceptMode mode, const QString& 
     setFileMode(AnyFile);
     // Qt would put the suffix even on an existing file named without one; an open
     // dialog completes only a name that names no file (see execute()).
-    if (mode == AcceptSave)
+    if (mode == AcceptSave) {
+        // A name typed without a suffix gets the one of the kind of file picked.
+        saveSuffix_ = defaultSuffix;
         setDefaultSuffix(defaultSuffix);
-    else
+    } else {
         openSuffix_ = defaultSuffix;
+    }
+}
+
+int KeptFileDialog::indexOfFilter(const QString& picked) const
+{
+    // The combo shows each description as Qt simplifies it.
+    for (qsizetype i = 0; i < filters_.size(); ++i) {
+        if (filters_[i] == picked || filters_[i].section(QLatin1String(" ("), 0, -2).simplified() == picked)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QString KeptFileDialog::suffixFor(int index) const
+{
+    // "Description (*.png *.PNG)": the first pattern's suffix; "*" has none.
+    const QString& filter = filters_[index];
+    const QString patterns = filter.mid(filter.lastIndexOf(QLatin1String(" (")) + 2).chopped(1);
+    const QString first = patterns.section(QLatin1Char(' '), 0, 0);
+    if (!first.startsWith(QLatin1String("*.")) || first.size() < 3 || first.indexOf(QLatin1Char('*'), 1) >= 0
+        || first.contains(QLatin1Char('?')))
+        return saveSuffix_;
+    return first.mid(2);
+}
+
+void KeptFileDialog::accept()
+{
+    // Taken when the name is taken, from the kind of file picked at that moment.
+    if (!saveSuffix_.isEmpty()) {
+        const int picked = indexOfFilter(selectedNameFilter());
+        setDefaultSuffix(picked >= 0 ? suffixFor(picked) : saveSuffix_);
+    }
+    QFileDialog::accept();
+}
+
+void KeptFileDialog::done(int result)
+{
+    // The name box's completion list is a window of its own: it must not stay over the
+    // main window once the dialog is gone.
+    for (QCompleter* completer : findChildren<QCompleter*>()) {
+        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible())
+            popup->hide();
+    }
+    QFileDialog::done(result);
 }
 
 QStringList KeptFileDialog::nameFiltersFor(const std::string& filter)
@@ -63,14 +111,8 @@ std::optional<std::string> KeptFileDialog::execute()
     fileName_ = selectedFiles().constFirst();
     if (!openSuffix_.isEmpty() && QFileInfo(fileName_).suffix().isEmpty() && !QFileInfo::exists(fileName_))
         fileName_ += QLatin1Char('.') + openSuffix_;
-    // The combo shows each description as Qt simplifies it.
-    const QString picked = selectedNameFilter();
-    for (qsizetype i = 0; i < filters_.size(); ++i) {
-        if (filters_[i].section(QLatin1String(" ("), 0, -2).simplified() == picked) {
-            filterIndex_ = static_cast<int>(i);
-            break;
-        }
-    }
+    if (const int picked = indexOfFilter(selectedNameFilter()); picked >= 0)
+        filterIndex_ = picked;
     return fromQtPath(fileName_);
 }
 

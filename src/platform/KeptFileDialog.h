@@ -10,8 +10,8 @@ namespace tarnwick {
 
 /// One file dialog object that keeps its file name and filter choice between showings.
 /// Qt's own widget dialog, so every showing behaves the same on every desktop. The
-/// default suffix completes a typed name without one; an open dialog completes it only
-/// when the name as typed names no file.
+/// default suffix completes a typed name without one (a save dialog's follows the kind of
+/// file picked); an open dialog completes it only when the name as typed names no file.
 class KeptFileDialog : public QFileDialog {
     Q_OBJECT
 public:
@@ -32,10 +32,20 @@ public:
     /// Shows the dialog modally; the chosen full path, or nothing when cancelled.
     std::optional<std::string> execute();
 
+public slots:
+    void accept() override;
+
+protected:
+    void done(int result) override;
+
 private:
+    int indexOfFilter(const QString& picked) const;
+    QString suffixFor(int index) const;
+
     QStringList filters_;
     QString fileName_;
     QString openSuffix_;
+    QString saveSuffix_; ///< when no filter names one
     int filterIndex_ = 0;
 };
 

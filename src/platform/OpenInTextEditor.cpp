@@ -6,6 +6,15 @@
 
 namespace tarnwick {
 
+bool hasTextEditor()
+{
+    GAppInfo* app = g_app_info_get_default_for_type("text/plain", FALSE);
+    if (app == nullptr)
+        return false;
+    g_object_unref(app);
+    return true;
+}
+
 bool openInTextEditor(const std::string& path)
 {
     GAppInfo* app = g_app_info_get_default_for_type("text/plain", FALSE);

@@ -74,22 +74,30 @@ void putBack(const QString& pathInTrash, const QString& source)
         QFile::remove(info);
 }
 
-// Qt 6.4 writes Path= as it stands; the trash spec asks for it URL-escaped, and a file
-// manager restoring "a%20b" would otherwise put it back as "a b".
-void escapeInfoPath(const QString& info, const QString& source)
+// Names `origin` in the info file's Path= line, URL-escaped as the trash spec asks (Qt
+// 6.4 writes the path as it stands, and a file manager restoring "a%20b" would put it
+// back as "a b"). The info file is replaced whole.
+void recordOrigin(const QString& info, const QString& origin)
 {
     QFile in(info);
     if (!in.open(QIODevice::ReadOnly))
         return;
-    QByteArray text = in.readAll();
+    const QByteArray text = in.readAll();
     in.close();
-    const QByteArray plain = "\nPath=" + QFile::encodeName(source) + "\n";
-    const QByteArray escaped = "\nPath=" + QUrl::toPercentEncoding(source, "/") + "\n";
-    if (plain == escaped || !text.contains(plain))
+    QList<QByteArray> lines = text.split('\n');
+    const QByteArray path = "Path=" + QUrl::toPercentEncoding(origin, "/");
+    bool changed = false;
+    for (QByteArray& line : lines) {
+        if (line.startsWith("Path=") && line != path) {
+            line = path;
+            changed = true;
+        }
+    }
+    if (!changed)
         return;
-    text.replace(plain, escaped);
     QSaveFile out(info);
-    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size())
+    const QByteArray written = lines.join('\n');
+    if (out.open(QIODevice::WriteOnly) && out.write(written) == written.size())
         out.commit();
 }
 
@@ -101,24 +109,38 @@ void deleteTree(const std::string& path)
     std::filesystem::remove_all(path, ec);
 }
 
-bool moveToTrash(const std::string& path)
+std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin)
 {
     const QString source = QFileInfo(toQtPath(path)).absoluteFilePath();
     if (!pathExists(source) || !ensureHomeTrash())
-        return false;
+        return std::nullopt;
     QString pathInTrash;
     if (!QFile::moveToTrash(source, &pathInTrash))
-        return false;
+        return std::nullopt;
     // Either trash (home, or $topdir/.Trash-$uid on another volume) is reached by a rename,
     // so a true result means the file now lies at pathInTrash; check that rather than trust it.
     const QString info = trashInfoPath(pathInTrash);
     const bool arrived = QDir::isAbsolutePath(pathInTrash) && pathExists(pathInTrash) && pathIsGone(source)
         && !info.isEmpty() && QFileInfo(info).isFile();
-    if (!arrived && !pathInTrash.isEmpty() && pathIsGone(source) && pathExists(pathInTrash))
-        putBack(pathInTrash, source);
-    if (arrived)
-        escapeInfoPath(info, source);
-    return arrived;
+    if (!arrived) {
+        if (!pathInTrash.isEmpty() && pathIsGone(source) && pathExists(pathInTrash))
+            putBack(pathInTrash, source);
+        return std::nullopt;
+    }
+    recordOrigin(info, origin.empty() ? source : QFileInfo(toQtPath(origin)).absoluteFilePath());
+    return fromQtPath(pathInTrash);
+}
+
+bool removeFromTrash(const std::string& pathInTrash)
+{
+    const QString trashed = toQtPath(pathInTrash);
+    const QString info = trashInfoPath(trashed);
+    if (info.isEmpty())
+        return false;
+    // The file first: an info file without its file is what the trash spec calls stale.
+    const bool fileGone = ::unlink(QFile::encodeName(trashed).constData()) == 0 || errno == ENOENT;
+    const bool infoGone = fileGone && (::unlink(QFile::encodeName(info).constData()) == 0 || errno == ENOENT);
+    return fileGone && infoGone;
 }
 
 bool openUrl(const std::string& url)

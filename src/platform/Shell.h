@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tarnwick {
@@ -7,11 +8,18 @@ namespace tarnwick {
 /// Deletes a file or folder with everything below it, permanently; a symlink is
 /// removed, never what it points to. Reports nothing.
 void deleteTree(const std::string& path);
-/// Moves one file into the desktop trash (freedesktop.org Trash); true when it arrived.
-bool moveToTrash(const std::string& path);
+/// Moves one file into the desktop trash (freedesktop.org Trash); where it lies in the
+/// trash once it verifiably arrived, else nothing. The trash records `origin` (a full
+/// path; `path` when empty) as where it came from, which is where Restore puts it back.
+std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin = {});
+/// Deletes a file that moveToTrash put at `pathInTrash`, with its record, so that the
+/// trash holds nothing of it; true when both are gone.
+bool removeFromTrash(const std::string& pathInTrash);
 /// Starts the desktop's default application for text/plain on `path`, passed as one
 /// argument, never through a shell. Does not wait. Returns false when none could start.
 bool openInTextEditor(const std::string& path);
+/// Whether the desktop has a default application for text/plain.
+bool hasTextEditor();
 /// Opens a web address in the user's browser.
 bool openUrl(const std::string& url);
 

@@ -1,7 +1,7 @@
 #include "snapshot/JpegWriter.h"
 
 #include "chart/Error.h"
-#include "chart/FileIo.h"
+#include "chart/ReplacingFile.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -91,7 +91,8 @@ void writeJpeg(const Bitmap& bitmap, const std::string& path)
         || bitmap.rgb.size() != rowSize * static_cast<std::size_t>(bitmap.height))
         throw std::invalid_argument("writeJpeg: bitmap size does not match its pixels");
 
-    OutputFile file(path);
+    // In place of an earlier picture only once whole: a full disk leaves that one be.
+    ReplacingFile file(path);
 
     // libjpeg reads the rows but its interface is not const.
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(bitmap.height));
@@ -104,7 +105,7 @@ void writeJpeg(const Bitmap& bitmap, const std::string& path)
         throw Error("JPEG error #" + std::to_string(code));
 
     file.write(stream.data, stream.size);
-    file.close();
+    file.commit();
 }
 
 } // namespace tarnwick

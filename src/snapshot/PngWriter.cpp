@@ -1,7 +1,7 @@
 #include "snapshot/PngWriter.h"
 
 #include "chart/Error.h"
-#include "chart/FileIo.h"
+#include "chart/ReplacingFile.h"
 
 #include <zlib.h>
 
@@ -31,7 +31,7 @@ void putBigEndian(std::uint8_t* out, std::uint32_t value)
     out[3] = static_cast<std::uint8_t>(value);
 }
 
-void writeChunk(OutputFile& file, const char (&type)[5], const std::uint8_t* data, std::size_t size)
+void writeChunk(ReplacingFile& file, const char (&type)[5], const std::uint8_t* data, std::size_t size)
 {
     std::uint8_t head[8];
     putBigEndian(head, static_cast<std::uint32_t>(size));
@@ -73,7 +73,7 @@ private:
 // Cuts the zlib stream into IDAT chunks of kIdatSize bytes, written as soon as each fills.
 class IdatWriter {
 public:
-    explicit IdatWriter(OutputFile& file)
+    explicit IdatWriter(ReplacingFile& file)
         : file_(file)
         , chunk_(kIdatSize)
     {
@@ -114,7 +114,7 @@ private:
         }
     }
 
-    OutputFile& file_;
+    ReplacingFile& file_;
     Deflater deflater_;
     std::vector<std::uint8_t> chunk_;
     std::size_t used_ = 0;
@@ -139,7 +139,8 @@ void writePng(const Bitmap& bitmap, const std::string& path)
         || bitmap.rgb.size() != rowSize * static_cast<std::size_t>(bitmap.height))
         throw std::invalid_argument("writePng: bitmap size does not match its pixels");
 
-    OutputFile file(path);
+    // In place of an earlier picture only once whole: a full disk leaves that one be.
+    ReplacingFile file(path);
     file.write(kSignature.data(), kSignature.size());
 
     std::uint8_t header[13];
@@ -162,7 +163,7 @@ void writePng(const Bitmap& bitmap, const std::string& path)
     idat.finish();
 
     writeChunk(file, "IEND", nullptr, 0);
-    file.close();
+    file.commit();
 }
 
 } // namespace tarnwick

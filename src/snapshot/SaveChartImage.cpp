@@ -1,5 +1,6 @@
 #include "snapshot/SaveChartImage.h"
 
+#include "chart/Error.h"
 #include "snapshot/JpegWriter.h"
 #include "snapshot/PngWriter.h"
 
@@ -41,10 +42,14 @@ void SaveChartImage(ChartView& browser, const std::string& path)
     const std::string extension = pictureExtension(path);
     if (!browser.hasDocument())
         return;
+    const bool jpeg = sameText(extension, ".jpg") || sameText(extension, ".jpeg");
+    if (!jpeg && !sameText(extension, ".png"))
+        throw Error(
+            "Cannot save picture \"" + path + "\". A picture is saved as JPEG (.jpg, .jpeg) or PNG (.png)");
     const Bitmap bitmap = browser.drawDocument();
-    if (sameText(extension, ".jpg"))
+    if (jpeg)
         writeJpeg(bitmap, path);
-    if (sameText(extension, ".png"))
+    else
         writePng(bitmap, path);
 }
 

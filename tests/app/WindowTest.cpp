@@ -1,3 +1,4 @@
+#include "../chart/ImmutableFolder.h"
 #include "AppTestSupport.h"
 #include "ModalDriver.h"
 #include "app/Unit1.h"
@@ -61,6 +62,7 @@ private slots:
     void startUpWritesTheLibrariesAndHidesJs();
     void startUpKeepsWhatARunLeftBehind();
     void startUpFailureShowsOneErrorBoxAndGoesOn();
+    void startUpInAFolderThatCannotBeChangedTellsWhy();
     void closingRemovesOnlyThisProgramsJs_data();
     void closingRemovesOnlyThisProgramsJs();
     void layoutAndMenuTree();
@@ -72,6 +74,10 @@ private slots:
     void recoverFailureShowsTheErrorBox();
     void pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn();
     void questionPlacement_data();
+    void minimumSizeHoldsForTheWholeWindow_data();
+    void minimumSizeHoldsForTheWholeWindow();
+    void escapeDoesNotCloseTheAboutBox();
+    void viewAsTextWithoutAnEditorSaysSo();
     void questionPlacement();
 
 private:
@@ -144,20 +150,38 @@ void WindowTest::startUpFailureShowsOneErrorBoxAndGoesOn()
     QVERIFY(form.isVisible());
 }
 
+void WindowTest::startUpInAFolderThatCannotBeChangedTellsWhy()
+{
+    const tarnwick::test::ImmutableFolder locked(folder());
+    if (!locked.done())
+        QSKIP("cannot make a folder immutable here (chattr +i needs CAP_LINUX_IMMUTABLE)");
+    MessageBoxCatcher boxes;
+    TForm1 form(folder());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(100);
+    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen[0].text,
+        QStringLiteral("Cannot create folder \"%1\". Operation not permitted.").arg(path("js")));
+}
+
 void WindowTest::closingRemovesOnlyThisProgramsJs_data()
 {
     QTest::addColumn<CloseBy>("way");
     QTest::addColumn<bool>("jsIsALink");
-    QTest::addRow("File > Exit") << CloseBy::Exit << false;
-    QTest::addRow("close button") << CloseBy::CloseButton << false;
-    QTest::addRow("desktop session ending") << CloseBy::SessionEnd << false;
-    QTest::addRow("js is a link to a folder") << CloseBy::CloseButton << true;
+    QTest::addColumn<bool>("usersFileInJs");
+    QTest::addRow("File > Exit") << CloseBy::Exit << false << false;
+    QTest::addRow("close button") << CloseBy::CloseButton << false << false;
+    QTest::addRow("desktop session ending") << CloseBy::SessionEnd << false << false;
+    QTest::addRow("js is a link to a folder") << CloseBy::CloseButton << true << false;
+    QTest::addRow("the user's own file in js") << CloseBy::Exit << false << true;
 }
 
 void WindowTest::closingRemovesOnlyThisProgramsJs()
 {
     QFETCH(CloseBy, way);
     QFETCH(bool, jsIsALink);
+    QFETCH(bool, usersFileInJs);
     QTemporaryDir elsewhere;
     QDir(elsewhere.path()).mkpath("js");
     writeBytes(elsewhere.filePath("js/keep.txt"), "keep");
@@ -170,10 +194,12 @@ void WindowTest::closingRemovesOnlyThisProgramsJs()
     auto form = std::make_unique<TForm1>(folder());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    if (!jsIsALink) {
-        // What a run leaves in js, and a link inside it that must not be followed.
-        writeBytes(path("js/highchart-template.htm"), "override");
-        QDir(path("js")).mkpath("sub/deeper");
+    // What a run leaves in js.
+    for (const char* name :
+        { "Battery-Volts.htm", "New.csv", "highchart-template.htm", "New.csv.tmp-Ab12Cd" })
+        writeBytes(path("js/") + QLatin1String(name), "run");
+    if (usersFileInJs) {
+        QDir(path("js")).mkpath("sub");
         QVERIFY(QFile::link(elsewhere.filePath("target"), path("js/sub/link")));
     }
     // A file dialog may have moved the current directory next to another js.
@@ -191,8 +217,17 @@ void WindowTest::closingRemovesOnlyThisProgramsJs()
         endDesktopSession();
         break;
     }
-    QVERIFY(!QFileInfo::exists(path("js")));
-    QVERIFY(!QFileInfo(path("js")).isSymLink());
+    if (usersFileInJs) {
+        // The program's files go; what it did not write stays, and so does js.
+        QCOMPARE(entriesOf(path("js")), QStringList { "sub" });
+        QVERIFY(QFileInfo(path("js/sub/link")).isSymLink());
+    } else if (jsIsALink) {
+        // The folder the link names keeps its own file, so the link stays too.
+        QCOMPARE(entriesOf(elsewhere.filePath("target")), QStringList { "precious.txt" });
+        QVERIFY(QFileInfo(path("js")).isSymLink());
+    } else {
+        QVERIFY(!QFileInfo::exists(path("js")));
+    }
     QCOMPARE(readBytes(elsewhere.filePath("js/keep.txt")), std::string("keep"));
     QCOMPARE(readBytes(elsewhere.filePath("target/precious.txt")), std::string("precious"));
     QCOMPARE(readBytes(path("keep.csv")), std::string("keep"));
@@ -420,6 +455,9 @@ void WindowTest::aboutBoxPlacementAndLinks()
             okFocused = shown.focusWidget() == shown.Button1;
             QTest::mouseClick(shown.Label3, Qt::LeftButton);
             QTest::mouseClick(shown.Label5, Qt::LeftButton);
+            // Esc is not the box's: only OK or the title bar's close button closes it.
+            QTest::keyClick(&shown, Qt::Key_Escape);
+            QVERIFY(shown.isVisible());
             QTest::keyClick(&shown, Qt::Key_Return);
         });
         form.mnuAbout->trigger();
@@ -508,6 +546,16 @@ void WindowTest::pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(!form.WebBrowser1->isChartDrawn());
 
+    // No chart is left to picture: said so at once, without the dialog.
+    const auto dialogShown = whenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); }, 500);
+    form.mnuSaveImageAs->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), std::size_t(2), 5000);
+    QCOMPARE(
+        boxes.seen[1].text, QStringLiteral("There is no chart to save: the browser's page process ended."));
+    QTest::qWait(600);
+    QVERIFY(!*dialogShown);
+    QVERIFY(!QFile::exists(path("Battery-Volts.jpg")));
+
     // A later Open draws its chart in a new page process, and then the cursor is back.
     QVERIFY(QFile::remove(stuck));
     QVERIFY(open());
@@ -515,7 +563,15 @@ void WindowTest::pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn()
     QVERIFY(page->renderProcessPid() != ended);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(form.statusLine(), log);
-    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen.size(), std::size_t(2));
+
+    // With a chart drawn again, a picture is saved.
+    const auto saved
+        = whenModal<QFileDialog>([&](QFileDialog& dialog) { typeAndAccept(dialog, path("chart.png")); });
+    form.mnuSaveImageAs->trigger();
+    QVERIFY(*saved);
+    QVERIFY(readBytes(path("chart.png")).rfind("\x89PNG", 0) == 0);
+    QCOMPARE(boxes.seen.size(), std::size_t(2));
 }
 
 void WindowTest::questionPlacement_data()
@@ -535,6 +591,50 @@ void WindowTest::questionPlacement()
     QFETCH(QRect, window);
     QFETCH(QPoint, at);
     QCOMPARE(tarnwick::QtDesktop::questionPosition(window, QRect(0, 0, 1280, 1024), QSize(300, 120)), at);
+}
+
+void WindowTest::minimumSizeHoldsForTheWholeWindow_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("minimum");
+    const QSize designed(892, 570);
+    QTest::addRow("thick frame") << QSize(8, 51) << QSize(892, 549);
+    QTest::addRow("thin frame") << QSize(2, 24) << QSize(898, 576);
+    QTest::addRow("title bar only") << QSize(0, 24) << QSize(900, 576);
+    QTest::addRow("no frame: the designed size") << QSize(0, 0) << designed;
+}
+
+void WindowTest::minimumSizeHoldsForTheWholeWindow()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QSize, minimum);
+    QCOMPARE(TForm1::minimumClientSize(frame, QSize(892, 570)), minimum);
+}
+
+void WindowTest::escapeDoesNotCloseTheAboutBox()
+{
+    TForm2 box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(&box, Qt::Key_Escape);
+    QVERIFY(box.isVisible());
+    QVERIFY(box.close()); // the title bar's close button
+    QVERIFY(!box.isVisible());
+}
+
+void WindowTest::viewAsTextWithoutAnEditorSaysSo()
+{
+    // A desktop with no application for text/plain anywhere GIO looks.
+    QTemporaryDir empty;
+    for (const char* name : { "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS" })
+        qputenv(name, empty.path().toLocal8Bit());
+    TForm1 form(folder());
+    form.runState().CurrentLogFile = folder() + "/LOG 0001.CSV";
+    MessageBoxCatcher boxes;
+    form.mnuCSVFile->trigger();
+    QTRY_COMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen[0].text,
+        QStringLiteral("There is no text editor set up to show \"%1\"").arg(path("LOG 0001.CSV")));
 }
 
 QTEST_MAIN(WindowTest)

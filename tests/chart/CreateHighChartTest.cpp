@@ -147,7 +147,8 @@ TEST_F(CreateHighChartTest, OverrideTemplateEdgeCases)
     EXPECT_EQ(build("21/02/2020 14:05:30,12.64"), "");
 
     test::writeFile(overridePath, std::string("a %%VGRID%%\nb\0%%DATA%%\r\n", 22));
-    EXPECT_EQ(build("21/02/2020 14:05:30,12.64"), "a 1\r\nb\r\n");
+    EXPECT_EQ(
+        build("21/02/2020 14:05:30,12.64"), "a 1\r\nb\r\n[[Date.UTC(2020,01,21,14,05,30),12.64],],\r\n");
 
     test::writeFile(overridePath, "no readings\r\n");
     EXPECT_EQ(build("21/02/2020 14:05:30,12.64"), "no readings\r\n");

@@ -41,8 +41,6 @@ INSTANTIATE_TEST_SUITE_P(LineList, LineSplitting,
         SplitCase { "LastLineWithoutEnd", "a\r\nb", { "a", "b" } },
         SplitCase { "DoubleEndAtEndIsOneEmptyLine", "a\r\n\r\n", { "a", "" } },
         SplitCase { "OnlyALineEnd", "\r\n", { "" } },
-        SplitCase { "NulEndsTheText", std::string("a\r\nb\0c\r\nd", 9), { "a", "b" } },
-        SplitCase { "NulFirst", std::string("\0a\r\n", 4), {} },
         SplitCase { "ByteOrderMarkStays", "\xEF\xBB\xBFhead\r\nx", { "\xEF\xBB\xBFhead", "x" } },
         SplitCase { "BytesUnchanged", "\xA3\xFF\t \x01\r\n", { "\xA3\xFF\t \x01" } },
         // Lines of one length, then shorter, longer and broken inside: the cursor
@@ -54,11 +52,47 @@ INSTANTIATE_TEST_SUITE_P(LineList, LineSplitting,
             { "0123456789abcdefghij", "0123456789", "abcdefghij" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A card after a power cut: runs of NULs in the middle of a write, and logging goes on.
+// Runs are dropped; one with text on both sides ends the line before it.
+INSTANTIATE_TEST_SUITE_P(Nul, LineSplitting,
+    testing::Values(
+        SplitCase { "InsideALineEndsIt", std::string("a\r\nb\0c\r\nd", 9), { "a", "b", "c", "d" } },
+        SplitCase { "LongRunInsideALine",
+            "21/02/2020 14:0" + std::string(300, '\0') + "21/02/2020 14:06:30,12.6\r\n",
+            { "21/02/2020 14:0", "21/02/2020 14:06:30,12.6" } },
+        SplitCase { "AtTheStart", std::string("\0\0a\r\n", 5), { "a" } },
+        SplitCase { "OnlyNuls", std::string(5, '\0'), {} },
+        SplitCase { "AfterALineEnd", std::string("a\n\0\0b\n", 7), { "a", "b" } },
+        SplitCase { "BeforeALineEnd", std::string("a\0\0\nb", 6), { "a", "b" } },
+        SplitCase { "AtTheEnd", std::string("a\r\nb\0\0", 7), { "a", "b" } },
+        SplitCase { "AfterTheLastLineEnd", std::string("a\r\n\0", 4), { "a" } },
+        SplitCase { "BetweenCrAndLfIsOneLineEnd", std::string("a\r\0\nb", 5), { "a", "b" } },
+        SplitCase { "BetweenLfAndCrIsTwo", std::string("a\n\0\rb", 5), { "a", "", "b" } },
+        SplitCase { "BetweenTwoLineEnds", std::string("a\n\0\nb", 5), { "a", "", "b" } },
+        SplitCase { "LinesOfOneLengthThenANul",
+            std::string("12345678901\r\n12345678901\r\n123456\0\08901\r\n12345678901", 51),
+            { "12345678901", "12345678901", "123456", "8901", "12345678901" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineList, TextCutAfterAnLfGivesTheSameLines)
+{
+    const std::string text("h\r\n\0\0a\0b\n\0\r\0\nc\0\n\rd\r\n\0", 21);
+    const auto whole = splitLines(text);
+    for (std::size_t cut = text.find('\n'); cut != std::string::npos; cut = text.find('\n', cut + 1)) {
+        auto parts = splitLines(std::string_view(text).substr(0, cut + 1));
+        const auto rest = splitLines(std::string_view(text).substr(cut + 1));
+        parts.insert(parts.end(), rest.begin(), rest.end());
+        EXPECT_EQ(Lines(parts.begin(), parts.end()), Lines(whole.begin(), whole.end()))
+            << "cut after " << cut;
+    }
+    EXPECT_EQ(Lines(whole.begin(), whole.end()), (Lines { "h", "a", "b", "", "c", "", "d" }));
+}
+
 TEST(LineList, FixtureWithEveryKindOfLineEnd)
 {
     const LineList list = LineList::read(test::fixture("line-ends.csv"));
     EXPECT_EQ(Lines(list.lines().begin(), list.lines().end()),
-        (Lines { "crlf", "cr", "lf", "lfcr", "", "last before nul" }));
+        (Lines { "crlf", "cr", "lf", "lfcr", "", "last before nul", "after nul" }));
 }
 
 TEST(LineList, WritesEveryLineWithCrLfAndReadsBack)

@@ -25,7 +25,7 @@ TEST(MergeLogs, CurrentLinesThenAddedLinesEndingInCrLf)
     });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(test::readFile(folder / "New.csv"),
-        "Date,Volts\r\n21/02/2020 14:05:30,12.64\r\nDate,Volts\r\n22/02/2020 10:00:00,12.5\r\n\r\n");
+        "Date,Volts\r\n21/02/2020 14:05:30,12.64\r\nDate,Volts\r\n22/02/2020 10:00:00,12.5\r\n\r\nlost\r\n");
 }
 
 TEST(MergeLogs, ChainedAddsAccumulateInTheMergedLog)

@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,11 +125,18 @@ TEST(SeriesText, ByteOrderMarkCostsTheFirstLine)
     EXPECT_EQ(state.FirstReadingTime, "140540");
 }
 
-TEST(SeriesText, NulEndsTheLog)
+TEST(SeriesText, ReadingsOnBothSidesOfNulDamageAreRead)
 {
+    const std::string zeros(300, '\0');
     RunState state;
-    EXPECT_EQ(series(std::string("21/02/2020 14:05:30,12.64\r\n\0\r\n\r\nbroken", 36), state),
-        "[[Date.UTC(2020,01,21,14,05,30),12.64],],");
+    EXPECT_EQ(series("21/02/2020 14:05:30,12.64\r\n" + zeros + "21/02/2020 14:06:30,12.5\r\n", state),
+        "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(2020,01,21,14,06,30),12.5],],");
+    // A reading the damage cut short is a line of its own, named like any broken line.
+    EXPECT_THAT(test::errorMessage([&] {
+        series(
+            "21/02/2020 14:05:30,12.64\r\n21/02/2020 14:0" + zeros + "21/02/2020 14:06:30,12.5\r\n", state);
+    }),
+        testing::HasSubstr("List index out of bounds (1)"));
 }
 
 struct ErrorCase {

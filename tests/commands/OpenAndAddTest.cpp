@@ -153,13 +153,16 @@ TEST_F(OpenAndAddTest, AddingTheCurrentLogToItselfDoublesEveryLine)
 
 TEST_F(OpenAndAddTest, OnlyLinesAreCarriedIntoTheMergedLog)
 {
-    // No final line break, lone LF and lone CR line ends, text after a NUL.
+    // No final line break, lone LF and lone CR line ends, and the zeros a power cut
+    // leaves on a card with the logger's next readings after them.
     const std::string first = log("A.csv", std::string("h\n21/02/2020 14:05:30,12.6"));
-    constexpr char kSecond[] = "x\r22/02/2020 08:00:00,12.5\n\0junk\r\n";
-    const std::string second = log("B.csv", std::string(kSecond, sizeof kSecond - 1));
+    const std::string second = log(
+        "B.csv", "x\r22/02/2020 08:00:00,12.5\n" + std::string(512, '\0') + "22/02/2020 08:01:00,12.4\r\n");
     open(first);
     add(second);
-    EXPECT_EQ(readFile(merged()), "h\r\n21/02/2020 14:05:30,12.6\r\nx\r\n22/02/2020 08:00:00,12.5\r\n");
+    EXPECT_EQ(readFile(merged()),
+        "h\r\n21/02/2020 14:05:30,12.6\r\nx\r\n22/02/2020 08:00:00,12.5\r\n22/02/2020 08:01:00,12.4\r\n");
+    EXPECT_TRUE(desktop_.errors.empty());
 }
 
 TEST_F(OpenAndAddTest, AddAfterACancelledOpenTakesTheFirstReadingFromTheCurrentLog)

@@ -1,3 +1,4 @@
+#include "../chart/ImmutableFolder.h"
 #include "CommandsTest.h"
 #include "commands/LogCommands.h"
 
@@ -5,6 +6,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,10 +112,17 @@ TEST_F(SaveAndRetireTest, SaveAsReplacesAnExistingFileWhole)
 TEST_F(SaveAndRetireTest, SaveAsOntoTheLogItselfLeavesItWhole)
 {
     const std::string path = current((card_ / "LOG0001.CSV").string());
-    desktop_.saveAnswer = (card_ / "." / "LOG0001.CSV").string();
-    tarnwick::saveLogAs(program_, state_, desktop_, kSaveDay);
+    fs::create_directory_symlink(card_, base_ / "card link");
+    // Named otherwise, through a link too: still the log, so nothing was copied and the
+    // log is not offered for the trash (a Yes would leave no copy but the trash's).
+    desktop_.answerYes = true;
+    for (const fs::path& chosen : { card_ / "." / "LOG0001.CSV", base_ / "card link" / "LOG0001.CSV" }) {
+        desktop_.saveAnswer = chosen.string();
+        tarnwick::saveLogAs(program_, state_, desktop_, kSaveDay);
+    }
     EXPECT_TRUE(desktop_.errors.empty());
-    EXPECT_EQ(desktop_.questions.size(), 1u);
+    EXPECT_TRUE(desktop_.questions.empty());
+    EXPECT_TRUE(desktop_.trashRequests.empty());
     EXPECT_EQ(readFile(path), kLogA);
     EXPECT_EQ(filesIn(card_), std::vector<std::string> { "LOG0001.CSV" });
 }
@@ -197,8 +206,12 @@ TEST_F(SaveAndRetireTest, MoveSendsACopyFromTheProgramFolderToTheTrash)
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_EQ(trashed(), std::vector<std::string> { "LOG 0001+.CSV" });
     EXPECT_EQ(readFile(trashFiles() / "LOG 0001+.CSV"), kLogA);
+    // The trash names the card, so that its Restore puts the log back where it was.
+    EXPECT_EQ(desktop_.trashOrigins, std::vector<std::string> { path });
     const std::string info = readFile(base_ / "data/Trash/info/LOG 0001+.CSV.trashinfo");
-    EXPECT_NE(info.find("\nPath=" + program_ + "/LOG%200001%2B.CSV\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\nPath=" + base_.string() + "/SD%20card/LOG%200001%2B.CSV\n"), std::string::npos)
+        << info;
+    EXPECT_EQ(info.find(program_), std::string::npos) << info;
     EXPECT_EQ(desktop_.statusLine, moved(path));
     EXPECT_TRUE(desktop_.errors.empty());
 }
@@ -285,6 +298,46 @@ TEST_F(SaveAndRetireTest, RefusingTrashKeepsTheLogAndSaysSo)
             fs::remove(path);
         }
     }
+}
+
+TEST_F(SaveAndRetireTest, LogThatCannotBeDeletedStaysAndNothingOfItStaysInTheTrash)
+{
+    const std::string path = current((card_ / "LOG0001.CSV").string());
+    desktop_.statusLine = "previous";
+    desktop_.answerYes = true;
+    {
+        // A card that cannot be changed (as a locked card is): the log cannot be deleted.
+        const tarnwick::test::ImmutableFolder locked(card_.string());
+        TARNWICK_SKIP_UNLESS_IMMUTABLE(locked);
+        tarnwick::moveLog(program_, state_, desktop_);
+    }
+    EXPECT_EQ(desktop_.errors,
+        std::vector<std::string> { "Cannot delete file \"" + path + "\". Operation not permitted" });
+    EXPECT_EQ(desktop_.trashRequests.size(), 1u);
+    EXPECT_EQ(desktop_.discarded.size(), 1u);
+    EXPECT_EQ(readFile(path), kLogA);
+    EXPECT_EQ(desktop_.statusLine, "previous");
+    EXPECT_TRUE(trashed().empty());
+    EXPECT_TRUE(fs::is_empty(base_ / "data/Trash/info"));
+    EXPECT_EQ(filesIn(program_), std::vector<std::string> { "js" });
+}
+
+TEST_F(SaveAndRetireTest, LogThatIsNoRegularFileIsRefused)
+{
+    // A FIFO would block the copy forever.
+    const std::string fifo = (card_ / "LOG0001.CSV").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    state_ = { fifo, "21/02/2020", "134501" };
+    const std::string message = "Cannot open file \"" + fifo + "\". Not a regular file";
+    desktop_.answerYes = true;
+    desktop_.saveAnswer = (base_ / "copy.csv").string();
+    tarnwick::saveLogAs(program_, state_, desktop_, kSaveDay);
+    tarnwick::moveLog(program_, state_, desktop_);
+    EXPECT_EQ(desktop_.errors, (std::vector<std::string> { message, message }));
+    EXPECT_FALSE(fs::exists(base_ / "copy.csv"));
+    EXPECT_TRUE(desktop_.trashRequests.empty());
+    EXPECT_EQ(filesIn(program_), std::vector<std::string> { "js" });
+    EXPECT_FALSE(desktop_.statusLine.has_value());
 }
 
 TEST_F(SaveAndRetireTest, RetiringTheMergedLogAfterAnAdd)

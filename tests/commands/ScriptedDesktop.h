@@ -48,10 +48,19 @@ public:
         fastCharts.push_back(std::move(fast));
     }
 
-    bool moveToTrash(const std::string& path) override
+    std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin) override
     {
         trashRequests.push_back(path);
-        return !trashRefuses && tarnwick::moveToTrash(path);
+        trashOrigins.push_back(origin);
+        if (trashRefuses)
+            return std::nullopt;
+        return tarnwick::moveToTrash(path, origin);
+    }
+
+    void discardFromTrash(const std::string& pathInTrash) override
+    {
+        discarded.push_back(pathInTrash);
+        tarnwick::removeFromTrash(pathInTrash);
     }
 
     // Script
@@ -70,4 +79,6 @@ public:
     std::vector<std::string> navigations;
     std::vector<std::shared_ptr<const tarnwick::FastChart>> fastCharts; ///< one per navigation
     std::vector<std::string> trashRequests;
+    std::vector<std::string> trashOrigins; ///< one per request
+    std::vector<std::string> discarded;
 };

@@ -3,8 +3,11 @@
 #include "platform/HiddenList.h"
 #include "platform/KeptFileDialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -48,6 +51,8 @@ private slots:
     void nameFiltersShowDescriptionsAndMatchPatterns();
     void fileDialogKeepsNameAndFilterBetweenShowings();
     void cancelledDialogReturnsNothing();
+    void saveSuffixFollowsTheKindPicked();
+    void acceptingLeavesNoCompletionListOnScreen();
 };
 
 void PlatformDialogsTest::applicationTitleFollowsTheExecutableName_data()
@@ -229,6 +234,67 @@ void PlatformDialogsTest::cancelledDialogReturnsNothing()
     QVERIFY(!dialog.execute().has_value());
     QVERIFY(*handled);
     QCOMPARE(dialog.fileName(), QStringLiteral("Battery-Volts.jpg"));
+}
+
+void PlatformDialogsTest::saveSuffixFollowsTheKindPicked()
+{
+    QTemporaryDir folder;
+    tarnwick::KeptFileDialog dialog(nullptr, QFileDialog::AcceptSave, QStringLiteral("jpg"));
+    dialog.setFilter("Jpeg Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png|All files (*.*)|*.*");
+    const auto pick = [](QFileDialog& shown, int index) {
+        auto* combo = shown.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(combo);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index); // as a click on the entry does
+    };
+    const auto save = [&](const QString& typed, int kind) {
+        const auto handled = whenModal<QFileDialog>([&](QFileDialog& shown) {
+            if (kind >= 0)
+                pick(shown, kind);
+            typeAndAccept(shown, folder.filePath(typed));
+        });
+        const QString chosen = QString::fromStdString(dialog.execute().value_or(""));
+        return *handled ? chosen.mid(folder.path().size() + 1) : QStringLiteral("<not shown>");
+    };
+    QCOMPARE(save("chart", -1), QStringLiteral("chart.jpg"));
+    QCOMPARE(save("chart", 1), QStringLiteral("chart.png"));
+    // Picked last time, PNG is picked again at the next showing, suffix included.
+    QCOMPARE(save("again", -1), QStringLiteral("again.png"));
+    // A typed suffix stands; a kind without one falls back to the dialog's own.
+    QCOMPARE(save("typed.jpg", -1), QStringLiteral("typed.jpg"));
+    QCOMPARE(save("any", 2), QStringLiteral("any.jpg"));
+    QCOMPARE(save("back", 0), QStringLiteral("back.jpg"));
+}
+
+void PlatformDialogsTest::acceptingLeavesNoCompletionListOnScreen()
+{
+    QTemporaryDir folder;
+    writeText(folder.filePath(QStringLiteral("LOG0001.csv")), "x\n");
+    writeText(folder.filePath(QStringLiteral("LOG0002.csv")), "x\n");
+    tarnwick::KeptFileDialog dialog(nullptr, QFileDialog::AcceptOpen, QStringLiteral("csv"));
+    dialog.setFilter("CVS files (*.csv)|*.csv");
+    dialog.setFileName(folder.filePath(QStringLiteral("LOG0001.csv")));
+    bool listShown = false;
+    QCompleter* completer = nullptr;
+    const auto handled = whenModal<QFileDialog>([&](QFileDialog& shown) {
+        auto* edit = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        completer = edit ? edit->completer() : nullptr;
+        if (!completer)
+            return shown.reject();
+        // Typing a path opens the list; Enter then accepts the dialog with it still up.
+        edit->setFocus();
+        completer->setCompletionPrefix(folder.filePath(QStringLiteral("LOG")));
+        completer->complete();
+        QTest::qWait(50);
+        listShown = completer->popup()->isVisible();
+        typeAndAccept(shown, folder.filePath(QStringLiteral("LOG0001.csv")));
+    });
+    QVERIFY(dialog.execute().has_value());
+    QVERIFY(*handled);
+    QVERIFY(completer);
+    if (!listShown)
+        QSKIP("the completion list did not open here");
+    QVERIFY(!completer->popup()->isVisible());
 }
 
 QTEST_MAIN(PlatformDialogsTest)

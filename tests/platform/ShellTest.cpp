@@ -133,7 +133,7 @@ TEST_F(ShellTest, MoveToTrashReportsFalseWhenThereIsNoTrashOrNoFile)
     writeFile(log, "readings");
     const fs::path before = fs::current_path();
     fs::current_path(work);
-    const bool moved = tarnwick::moveToTrash(log.string());
+    const bool moved = tarnwick::moveToTrash(log.string()).has_value();
     fs::current_path(before);
     EXPECT_FALSE(moved);
     EXPECT_EQ(readFile(log), "readings");
@@ -156,7 +156,7 @@ TEST_F(ShellTest, MoveToTrashUsesTheTopDirTrashOnAnotherVolume)
     const fs::path log = shm / name;
     writeFile(log, "elsewhere");
     const fs::path trash = shm / (".Trash-" + std::to_string(::getuid()));
-    const bool moved = tarnwick::moveToTrash(log.string());
+    const bool moved = tarnwick::moveToTrash(log.string()).has_value();
     const std::string trashed = readFile(trash / "files" / name);
     const bool hasInfo = fs::exists(trash / "info" / (name + ".trashinfo"));
 

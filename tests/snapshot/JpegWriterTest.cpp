@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <jerror.h>
 #include <string>
 #include <vector>
@@ -279,8 +280,9 @@ TEST(JpegWriter, ReportsLibjpegErrorsByCode)
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
     }
-    // The file was created before compressing began.
-    EXPECT_TRUE(fileExists(path));
+    // Nothing is left of a picture that could not be made, not even an empty file.
+    EXPECT_FALSE(fileExists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(JpegWriter, FailuresToCreateOrWriteAreReported)

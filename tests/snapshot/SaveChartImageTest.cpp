@@ -1,5 +1,6 @@
 #include "snapshot/SaveChartImage.h"
 
+#include "../chart/TestFiles.h"
 #include "ChartPicture.h"
 #include "TempDir.h"
 #include "chart/Error.h"
@@ -66,7 +67,7 @@ TEST(SaveChartImage, ExtensionIsTheTextFromTheLastDot)
 
 struct ExtensionCase {
     const char* name; // the file name inside the test's folder
-    Format format;
+    Format format; // None: refused with a message naming the two kinds
 };
 
 class SaveChartImageExtension : public testing::TestWithParam<ExtensionCase> { };
@@ -77,20 +78,32 @@ TEST_P(SaveChartImageExtension, ChoosesTheFormatByExtensionAlone)
     std::filesystem::create_directory(dir / "run.2");
     const std::string path = dir / GetParam().name;
     FakeView view(true);
-    SaveChartImage(view, path);
-    EXPECT_EQ(view.draws, 1) << "the bitmap is drawn whatever the extension";
-    EXPECT_EQ(formatOf(path), GetParam().format);
     if (GetParam().format == Format::None) {
-        EXPECT_TRUE(std::filesystem::is_empty(dir / "run.2")) << "nothing written elsewhere";
+        try {
+            SaveChartImage(view, path);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                "Cannot save picture \"" + path
+                    + "\". A picture is saved as JPEG (.jpg, .jpeg) or PNG (.png)");
+        }
+        EXPECT_EQ(view.draws, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "run.2")) << "nothing written";
+        return;
     }
+    SaveChartImage(view, path);
+    EXPECT_EQ(view.draws, 1);
+    EXPECT_EQ(formatOf(path), GetParam().format);
+    EXPECT_EQ(test::temporaryFilesIn(dir.path()), std::vector<std::string> {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SaveChartImageExtension,
     testing::Values(ExtensionCase { "run.2/chart.jpg", Format::Jpeg },
         ExtensionCase { "run.2/chart.JPG", Format::Jpeg }, ExtensionCase { "run.2/chart.Jpg", Format::Jpeg },
         ExtensionCase { "run.2/chart.png", Format::Png }, ExtensionCase { "run.2/chart.PNG", Format::Png },
-        ExtensionCase { "run.2/chart.Png", Format::Png }, ExtensionCase { "run.2/chart.jpeg", Format::None },
-        ExtensionCase { "run.2/chart.bmp", Format::None }, ExtensionCase { "run.2/chart.gif", Format::None },
+        ExtensionCase { "run.2/chart.Png", Format::Png }, ExtensionCase { "run.2/chart.jpeg", Format::Jpeg },
+        ExtensionCase { "run.2/chart.JPEG", Format::Jpeg }, ExtensionCase { "run.2/chart.bmp", Format::None },
+        ExtensionCase { "run.2/chart.gif", Format::None },
         ExtensionCase { "run.2/chart.jpg.txt", Format::None }, ExtensionCase { "run.2/chart", Format::None },
         ExtensionCase { "run.2/chart.png ", Format::None }),
     [](const auto& info) {
@@ -122,6 +135,22 @@ TEST(SaveChartImage, PictureHasTheViewsSizeAndReplacesAnEarlierOne)
     EXPECT_LT(bytes.size(), bigSize);
     // IHDR width and height of the second picture.
     EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\x01\x2C\0\0\0\xC8", 8));
+}
+
+TEST(SaveChartImage, FullDiskLeavesTheEarlierPictureWhole)
+{
+    TempDir dir;
+    for (const char* name : { "chart.png", "chart.jpg" }) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        test::writeFile(path, "the earlier picture");
+        FakeView view(true, 890, 528);
+        EXPECT_EQ(test::runWithFileSizeLimit(
+                      4096, [&] { return test::thrownMessage([&] { SaveChartImage(view, path); }); }),
+            "Stream write error");
+        EXPECT_EQ(test::readFile(path), "the earlier picture");
+    }
+    EXPECT_EQ(test::temporaryFilesIn(dir.path()), std::vector<std::string> {});
 }
 
 TEST(SaveChartImage, CreateFailuresNameTheFullPath)

@@ -1,0 +1,116 @@
+#include "chart/LogText.h"
+
+#include "TestFiles.h"
+#include "chart/CreateHighChart.h"
+#include "chart/FileIo.h"
+#include "chart/MergeLogs.h"
+#include "chart/ProgramPaths.h"
+#include "chart/RunState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+namespace tarnwick {
+namespace {
+
+std::string utf16(const std::string& text, bool bigEndian)
+{
+    std::string wide = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text) {
+        wide += bigEndian ? '\0' : c;
+        wide += bigEndian ? c : '\0';
+    }
+    return wide;
+}
+
+constexpr const char* kReading = "21/02/2020 14:05:30,12.64\r\n";
+
+struct EncodingCase {
+    const char* name;
+    std::string bytes;
+    std::string text; ///< the log's text, or the message's tail after the path
+    bool refused = false;
+};
+
+class LogEncoding : public testing::TestWithParam<EncodingCase> { };
+
+TEST_P(LogEncoding, ReadsAsEightBitTextOrRefuses)
+{
+    const auto& param = GetParam();
+    test::TempFolder folder;
+    const std::string path = folder / "LOG.CSV";
+    test::writeFile(path, param.bytes);
+    if (param.refused)
+        EXPECT_EQ(test::errorMessage([&] { readLogText(path); }),
+            "Cannot open file \"" + path + "\". " + param.text);
+    else
+        EXPECT_EQ(readLogText(path), param.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogText, LogEncoding,
+    testing::Values(EncodingCase { "Plain", kReading, kReading }, EncodingCase { "Empty", "", "" },
+        EncodingCase { "Utf8MarkSkipped", std::string("\xEF\xBB\xBF") + kReading, kReading },
+        EncodingCase { "OnlyTheMark", "\xEF\xBB\xBF", "" },
+        EncodingCase { "MarkOnlyAtTheStart", std::string("a\r\n\xEF\xBB\xBF") + kReading,
+            std::string("a\r\n\xEF\xBB\xBF") + kReading },
+        EncodingCase { "TwoBytesOfAMark", "\xEF\xBB", "\xEF\xBB" },
+        EncodingCase { "Utf16LittleEndian", utf16(kReading, false), kReading },
+        EncodingCase { "Utf16BigEndian", utf16(kReading, true), kReading },
+        EncodingCase { "Utf16Latin1", utf16("\xA3\xFF,12.6", false), "\xA3\xFF,12.6" },
+        EncodingCase { "Utf16OddLastByteDropped", utf16("ab", false) + "c", "ab" },
+        EncodingCase { "Utf16BeyondEightBits", utf16("ab", false) + "\x20\x01",
+            "UTF-16 text with characters beyond 8 bits", true },
+        EncodingCase { "Utf16BigEndianBeyondEightBits", utf16("ab", true) + "\x01\x20",
+            "UTF-16 text with characters beyond 8 bits", true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO would block the window forever and a device like /dev/zero never ends: only a
+// regular file, a link followed, is read.
+TEST(LogText, OnlyRegularFilesAreRead)
+{
+    test::TempFolder folder;
+    const std::string fifo = folder / "fifo.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string notRegular = "\". Not a regular file";
+    EXPECT_EQ(test::errorMessage([&] { readLogText(fifo); }), "Cannot open file \"" + fifo + notRegular);
+    EXPECT_EQ(test::errorMessage([&] { readWholeFile(fifo); }), "Cannot open file \"" + fifo + notRegular);
+    EXPECT_EQ(
+        test::errorMessage([&] { readLogText("/dev/zero"); }), "Cannot open file \"/dev/zero" + notRegular);
+    EXPECT_EQ(test::errorMessage([&] { readLogText(folder.path()); }),
+        "Cannot open file \"" + folder.path() + "\". Is a directory");
+
+    test::writeFile(folder / "log.csv", kReading);
+    std::filesystem::create_symlink(folder / "log.csv", folder / "link.csv");
+    EXPECT_EQ(readLogText(folder / "link.csv"), kReading);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.csv");
+    EXPECT_EQ(test::errorMessage([&] { readLogText(folder / "zero.csv"); }),
+        "Cannot open file \"" + (folder / "zero.csv") + notRegular);
+}
+
+// Where logs are read: the chart build and Add's merge.
+TEST(LogText, ChartAndMergeReadLogsThisWay)
+{
+    test::TempFolder folder;
+    std::filesystem::create_directory(jsFolderPath(folder.path()));
+    test::writeFile(folder / "a.csv", std::string("\xEF\xBB\xBF") + kReading);
+    test::writeFile(folder / "b.csv", utf16("22/02/2020 08:00:00,12.5\r\n", true));
+    RunState state;
+    CreateHighChart(folder.path(), folder / "a.csv", state);
+    EXPECT_EQ(state.FirstReadingTime, "140530");
+    EXPECT_NE(test::readFile(chartPagePath(folder.path())).find("[[Date.UTC(2020,01,21,14,05,30),12.64],]"),
+        std::string::npos);
+
+    mergeLogs(folder / "a.csv", folder / "b.csv", folder / "New.csv");
+    EXPECT_EQ(test::readFile(folder / "New.csv"), std::string(kReading) + "22/02/2020 08:00:00,12.5\r\n");
+
+    ASSERT_EQ(::mkfifo((folder / "fifo.csv").c_str(), 0600), 0);
+    EXPECT_EQ(
+        test::errorMessage([&] { mergeLogs(folder / "a.csv", folder / "fifo.csv", folder / "New.csv"); }),
+        "Cannot open file \"" + (folder / "fifo.csv") + "\". Not a regular file");
+}
+
+} // namespace
+} // namespace tarnwick
