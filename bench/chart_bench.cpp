@@ -1,7 +1,7 @@
 // End-to-end chart builds of generated logs: read, convert, fill the template, write, and
 // the readings as columns for the window. Arguments: readings, threads (0: every core).
+#include "base/FileIo.h"
 #include "chart/CreateHighChart.h"
-#include "chart/FileIo.h"
 #include "chart/LineList.h"
 #include "chart/ProgramPaths.h"
 

@@ -14,7 +14,7 @@
 #include "AppTestSupport.h"
 #include "ModalDriver.h"
 #include "app/Unit1.h"
-#include "chart/FileIo.h"
+#include "base/FileIo.h"
 #include "chart/ProgramPaths.h"
 #include "platform/BrowserView.h"
 

@@ -1,7 +1,7 @@
 #include "FuzzChecks.h"
 
+#include "base/Resource.h"
 #include "chart/DateUtc.h"
-#include "chart/Resource.h"
 
 #include <charconv>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // holds a safe date, or in one of the conversion's messages with the previous page left
 // as it was. Bytes after "\0TPL\0" become an override template instead of the log.
 #include "FuzzChecks.h"
+#include "base/Error.h"
+#include "base/FileIo.h"
 #include "chart/CreateHighChart.h"
-#include "chart/Error.h"
-#include "chart/FileIo.h"
 #include "chart/ProgramPaths.h"
 
 #include <cstddef>

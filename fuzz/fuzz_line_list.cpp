@@ -1,7 +1,7 @@
 // The line list on any bytes: the lines must be the ones the rule gives, found a byte at
 // a time, and writing them out (CR LF after each) and reading that back gives them again.
 #include "FuzzChecks.h"
-#include "chart/FileIo.h"
+#include "base/FileIo.h"
 #include "chart/LineList.h"
 
 #include <cstddef>

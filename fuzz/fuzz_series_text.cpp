@@ -10,9 +10,9 @@
 // millions of empty fields or of lines cost the fuzzer a few bytes, and mutations spread
 // over small and large counts alike; kept apart because such inputs run slowly.
 #include "FuzzChecks.h"
+#include "base/Error.h"
+#include "base/Resource.h"
 #include "chart/ChartTemplate.h"
-#include "chart/Error.h"
-#include "chart/Resource.h"
 #include "chart/SeriesText.h"
 
 #include <algorithm>

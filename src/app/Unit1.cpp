@@ -2,10 +2,10 @@
 
 #include "app/OutsideLogs.h"
 #include "app/Unit2.h"
-#include "chart/Error.h"
-#include "chart/FileIo.h"
+#include "base/Error.h"
+#include "base/FileIo.h"
+#include "base/Resource.h"
 #include "chart/ProgramPaths.h"
-#include "chart/Resource.h"
 #include "chart/ScriptLibraries.h"
 #include "chart/WorkingFolder.h"
 #include "commands/LogCommands.h"

@@ -2,7 +2,7 @@
 #include "app/OutsideLogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "chart/Resource.h"
+#include "base/Resource.h"
 #include "platform/BrowserView.h"
 #include "platform/ErrorBox.h"
 #include "platform/ProgramFolder.h"

@@ -1,9 +1,9 @@
 #include "chart/ChartTemplate.h"
 
-#include "chart/FileIo.h"
+#include "base/FileIo.h"
+#include "base/ReplacingFile.h"
+#include "base/Resource.h"
 #include "chart/ProgramPaths.h"
-#include "chart/ReplacingFile.h"
-#include "chart/Resource.h"
 
 namespace tarnwick {
 

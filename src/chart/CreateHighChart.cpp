@@ -1,11 +1,11 @@
 #include "chart/CreateHighChart.h"
 
+#include "base/Error.h"
+#include "base/FileIo.h"
+#include "base/ReplacingFile.h"
 #include "chart/ChartTemplate.h"
-#include "chart/Error.h"
-#include "chart/FileIo.h"
 #include "chart/LogText.h"
 #include "chart/ProgramPaths.h"
-#include "chart/ReplacingFile.h"
 #include "chart/ScriptValue.h"
 #include "chart/SeriesText.h"
 

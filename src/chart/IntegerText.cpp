@@ -1,6 +1,6 @@
 #include "chart/IntegerText.h"
 
-#include "chart/Error.h"
+#include "base/Error.h"
 
 namespace tarnwick {
 

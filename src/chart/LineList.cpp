@@ -1,7 +1,7 @@
 #include "chart/LineList.h"
 
-#include "chart/FileIo.h"
-#include "chart/ReplacingFile.h"
+#include "base/FileIo.h"
+#include "base/ReplacingFile.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "chart/LogText.h"
 
-#include "chart/Error.h"
-#include "chart/FileIo.h"
+#include "base/Error.h"
+#include "base/FileIo.h"
 
 #include <cerrno>
 #include <unistd.h>

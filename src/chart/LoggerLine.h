@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/TextBuffer.h"
 #include "chart/FastChart.h"
-#include "chart/TextBuffer.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "chart/ScriptLibraries.h"
 
-#include "chart/FileIo.h"
-#include "chart/Resource.h"
+#include "base/FileIo.h"
+#include "base/Resource.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "chart/SeriesChunk.h"
 
+#include "base/Error.h"
 #include "chart/DateUtc.h"
-#include "chart/Error.h"
 #include "chart/FieldCursor.h"
 #include "chart/IntegerText.h"
 #include "chart/LineList.h"

@@ -1,7 +1,7 @@
 #include "chart/SeriesText.h"
 
-#include "chart/Error.h"
-#include "chart/LargeMemory.h"
+#include "base/Error.h"
+#include "base/LargeMemory.h"
 #include "chart/SeriesChunk.h"
 
 #include <algorithm>

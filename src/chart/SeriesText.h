@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/TextBuffer.h"
 #include "chart/FastChart.h"
 #include "chart/RunState.h"
-#include "chart/TextBuffer.h"
 
 #include <cstddef>
 #include <functional>

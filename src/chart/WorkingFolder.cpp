@@ -1,6 +1,6 @@
 #include "chart/WorkingFolder.h"
 
-#include "chart/Error.h"
+#include "base/Error.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // tarnwick-chart: builds the chart page from logs without the window, as Open and Add do.
+#include "base/Error.h"
 #include "chart/CreateHighChart.h"
-#include "chart/Error.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
 #include "chart/RunState.h"

@@ -1,8 +1,8 @@
 #include "commands/FileCopy.h"
 
-#include "chart/Error.h"
-#include "chart/FileIo.h"
-#include "chart/ReplacingFile.h"
+#include "base/Error.h"
+#include "base/FileIo.h"
+#include "base/ReplacingFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
+#include "base/FileIo.h"
 #include "chart/CreateHighChart.h"
-#include "chart/FileIo.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
 #include "commands/LogCommands.h"

@@ -1,6 +1,6 @@
 #include "commands/RetireLog.h"
 
-#include "chart/Error.h"
+#include "base/Error.h"
 #include "chart/ProgramPaths.h"
 #include "commands/FileCopy.h"
 

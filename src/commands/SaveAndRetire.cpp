@@ -1,4 +1,4 @@
-#include "chart/Error.h"
+#include "base/Error.h"
 #include "chart/ProgramPaths.h"
 #include "commands/FileCopy.h"
 #include "commands/LogCommands.h"

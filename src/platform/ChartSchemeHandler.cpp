@@ -1,6 +1,6 @@
 #include "platform/ChartSchemeHandler.h"
 
-#include "chart/Resource.h"
+#include "base/Resource.h"
 #include "platform/ColumnsDevice.h"
 #include "platform/PathText.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ErrorBox.h"
 
-#include "chart/Error.h"
+#include "base/Error.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "snapshot/JpegWriter.h"
 
-#include "chart/Error.h"
-#include "chart/ReplacingFile.h"
+#include "base/Error.h"
+#include "base/ReplacingFile.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>

@@ -1,7 +1,7 @@
 #include "snapshot/PngWriter.h"
 
-#include "chart/Error.h"
-#include "chart/ReplacingFile.h"
+#include "base/Error.h"
+#include "base/ReplacingFile.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 #include "snapshot/SaveChartImage.h"
 
-#include "chart/Error.h"
+#include "base/Error.h"
 #include "snapshot/JpegWriter.h"
 #include "snapshot/PngWriter.h"
 

@@ -3,7 +3,7 @@
 #include "ModalDriver.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "chart/Resource.h"
+#include "base/Resource.h"
 #include "platform/BrowserView.h"
 #include "platform/ErrorBox.h"
 

@@ -1,7 +1,7 @@
 #include "chart/ChartTemplate.h"
 
 #include "TestFiles.h"
-#include "chart/Resource.h"
+#include "base/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "chart/CreateHighChart.h"
 
 #include "TestFiles.h"
+#include "base/Resource.h"
 #include "chart/LineList.h"
 #include "chart/ProgramPaths.h"
-#include "chart/Resource.h"
 
 #include <gtest/gtest.h>
 

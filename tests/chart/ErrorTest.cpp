@@ -1,7 +1,7 @@
-#include "chart/Error.h"
+#include "base/Error.h"
 
-#include "chart/FileIo.h"
-#include "chart/Resource.h"
+#include "base/FileIo.h"
+#include "base/Resource.h"
 
 #include <gtest/gtest.h>
 

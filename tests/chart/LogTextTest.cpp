@@ -1,8 +1,8 @@
 #include "chart/LogText.h"
 
 #include "TestFiles.h"
+#include "base/FileIo.h"
 #include "chart/CreateHighChart.h"
-#include "chart/FileIo.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
 #include "chart/RunState.h"

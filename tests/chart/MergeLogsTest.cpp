@@ -1,7 +1,7 @@
 #include "chart/MergeLogs.h"
 
 #include "TestFiles.h"
-#include "chart/Resource.h"
+#include "base/Resource.h"
 #include "chart/ScriptLibraries.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/Error.h"
+#include "base/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Runs the built tarnwick-chart tool end to end.
+#include "base/Error.h"
+#include "base/Resource.h"
 #include "chart/CreateHighChart.h"
-#include "chart/Error.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
-#include "chart/Resource.h"
 #include "chart/TestFiles.h"
 
 #include <gtest/gtest.h>

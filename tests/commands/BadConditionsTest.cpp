@@ -2,7 +2,7 @@
 // or changed: logs that vanish or change, a js folder deleted under the program, a full disk.
 #include "../chart/TestFiles.h"
 #include "CommandsTest.h"
-#include "chart/Error.h"
+#include "base/Error.h"
 #include "commands/LogCommands.h"
 #include "snapshot/SaveChartImage.h"
 

@@ -1,5 +1,5 @@
 #include "CommandsTest.h"
-#include "chart/Error.h"
+#include "base/Error.h"
 #include "commands/LogCommands.h"
 
 #include <gtest/gtest.h>

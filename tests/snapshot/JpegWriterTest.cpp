@@ -2,8 +2,8 @@
 
 #include "ChartPicture.h"
 #include "TempDir.h"
-#include "chart/Error.h"
-#include "chart/FileIo.h"
+#include "base/Error.h"
+#include "base/FileIo.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>

@@ -3,8 +3,8 @@
 #include "../chart/TestFiles.h"
 #include "ChartPicture.h"
 #include "TempDir.h"
-#include "chart/Error.h"
-#include "chart/FileIo.h"
+#include "base/Error.h"
+#include "base/FileIo.h"
 
 #include <gtest/gtest.h>
 

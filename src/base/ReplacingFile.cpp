@@ -1,6 +1,6 @@
-#include "chart/ReplacingFile.h"
+#include "base/ReplacingFile.h"
 
-#include "chart/Error.h"
+#include "base/Error.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "chart/LargeMemory.h"
+#include "base/LargeMemory.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "chart/Resource.h"
+#include "base/Resource.h"
 
-#include "chart/Error.h"
+#include "base/Error.h"
 
 #include <algorithm>
 #include <cstddef>

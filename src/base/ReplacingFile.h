@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/FileIo.h"
+#include "base/FileIo.h"
 
 #include <optional>
 #include <string>

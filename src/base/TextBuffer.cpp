@@ -1,6 +1,6 @@
-#include "chart/TextBuffer.h"
+#include "base/TextBuffer.h"
 
-#include "chart/LargeMemory.h"
+#include "base/LargeMemory.h"
 
 #include <algorithm>
 

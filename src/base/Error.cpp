@@ -1,4 +1,4 @@
-#include "chart/Error.h"
+#include "base/Error.h"
 
 #include <cstring>
 

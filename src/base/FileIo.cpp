@@ -1,7 +1,7 @@
-#include "chart/FileIo.h"
+#include "base/FileIo.h"
 
-#include "chart/Error.h"
-#include "chart/LargeMemory.h"
+#include "base/Error.h"
+#include "base/LargeMemory.h"
 
 #include <cerrno>
 #include <fcntl.h>
