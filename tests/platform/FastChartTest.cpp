@@ -50,6 +50,15 @@ QStringList minutes(int hour, int firstMinute, int count, int second, double vol
     return lines;
 }
 
+// A move sent to the view itself: QTest moves the display's one pointer instead while no
+// button is held, and window tests running at once on one display would fight over it.
+void moveMouse(QWidget* surface, QPoint point)
+{
+    QMouseEvent move(
+        QEvent::MouseMove, point, surface->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &move);
+}
+
 QVariant evaluate(tarnwick::BrowserView& view, const QString& script)
 {
     QVariant answer;
@@ -183,8 +192,8 @@ QString FastChartTest::hover(QPoint point)
     QWidget* surface = view_->focusProxy() ? view_->focusProxy() : view_.get();
     // A busy machine's browser may drop a move that arrives before it has taken the page in.
     for (int attempt = 0; attempt < 25; ++attempt) {
-        QTest::mouseMove(surface, point + QPoint(0, attempt % 2 ? -1 : 1));
-        QTest::mouseMove(surface, point);
+        moveMouse(surface, point + QPoint(0, attempt % 2 ? -1 : 1));
+        moveMouse(surface, point);
         const QString text = evaluate(*view_, kTooltip).toString();
         if (!text.isEmpty())
             return text;
