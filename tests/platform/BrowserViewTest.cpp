@@ -27,6 +27,15 @@ bool isBlue(const std::uint8_t* pixel)
     return pixel[0] < 40 && pixel[1] < 40 && pixel[2] > 215;
 }
 
+// A move sent to the view itself: QTest moves the display's one pointer instead while no
+// button is held, and window tests running at once on one display would fight over it.
+void moveMouse(QWidget* surface, QPoint point)
+{
+    QMouseEvent move(
+        QEvent::MouseMove, point, surface->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &move);
+}
+
 // What a script in the page's own world gives back, once it has answered.
 QVariant evaluate(tarnwick::BrowserView& view, const QString& script)
 {
@@ -280,8 +289,8 @@ void BrowserViewTest::zoomsTheChartToFitALargerView()
     // size in; a user moves on, and so does the test.
     bool shown = false;
     for (int attempt = 0; attempt < 25 && !shown; ++attempt) {
-        QTest::mouseMove(surface, point + QPoint(0, attempt % 2 ? -1 : 1));
-        QTest::mouseMove(surface, point);
+        moveMouse(surface, point + QPoint(0, attempt % 2 ? -1 : 1));
+        moveMouse(surface, point);
         shown = evaluate(view, tooltip).toString().contains(QLatin1String("12.34"));
         if (!shown)
             QTest::qWait(200);
