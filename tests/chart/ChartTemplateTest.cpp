@@ -1,5 +1,6 @@
 #include "chart/ChartTemplate.h"
 
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
 
@@ -165,7 +166,7 @@ TEST(Placeholders, Replacement)
 TEST(Placeholders, WrittenPageMatchesLineByLineReplacement)
 {
     test::TempFolder folder;
-    const LineList chartTemplate(test::readFile(test::fixture("override-template.htm")));
+    const LineList chartTemplate(test::readFile(test::fixture("chart/override-template.htm")));
     const PageValues values { "1/2/2020", "[[Date.UTC(2020,01,1,9,05),12.5],]," };
     writeChartPage(folder / "page.htm", chartTemplate, values);
     std::string expected;

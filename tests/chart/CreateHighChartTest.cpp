@@ -1,5 +1,8 @@
 #include "chart/CreateHighChart.h"
 
+#include "ErrorMessage.h"
+#include "FileSizeLimit.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
 #include "chart/LineList.h"
@@ -126,7 +129,7 @@ TEST_F(CreateHighChartTest, SampleLog)
 
 TEST_F(CreateHighChartTest, OverrideTemplateUsedAsItStands)
 {
-    fs::copy_file(test::fixture("override-template.htm"), overrideTemplatePath(folder_.path()));
+    fs::copy_file(test::fixture("chart/override-template.htm"), overrideTemplatePath(folder_.path()));
     EXPECT_EQ(build("21/02/2020 14:05:30,12.64"),
         "<plain line>\r\n"
         "cr line\r\n"

@@ -1,7 +1,7 @@
 #include "snapshot/JpegWriter.h"
 
 #include "ChartPicture.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "base/Error.h"
 #include "base/FileIo.h"
 
@@ -18,7 +18,7 @@
 #include <vector>
 
 using namespace tarnwick;
-using tarnwick::test::TempDir;
+using tarnwick::test::TempFolder;
 
 namespace {
 
@@ -190,7 +190,7 @@ double meanAbsoluteError(const std::vector<unsigned char>& a, const std::vector<
 
 TEST(JpegWriter, WritesBaselineJfifOfQuality90)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "chart.jpg";
     const Bitmap bitmap = test::chartPicture(890, 528);
     writeJpeg(bitmap, path);
@@ -251,7 +251,7 @@ TEST(JpegWriter, KeepsColoursOfAPlainPicture)
             p[1] = blue ? 0x72 : 0xC0;
             p[2] = blue ? 0xA7 : 0xC0;
         }
-    TempDir dir;
+    TempFolder dir;
     writeJpeg(bitmap, dir / "plain.jpg");
     const Decoded d = decode(dir / "plain.jpg");
     ASSERT_TRUE(d.ok);
@@ -266,7 +266,7 @@ TEST(JpegWriter, KeepsColoursOfAPlainPicture)
 
 TEST(JpegWriter, ReportsLibjpegErrorsByCode)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "empty.jpg";
     try {
         writeJpeg(Bitmap(0, 4), path);
@@ -287,7 +287,7 @@ TEST(JpegWriter, ReportsLibjpegErrorsByCode)
 
 TEST(JpegWriter, FailuresToCreateOrWriteAreReported)
 {
-    TempDir dir;
+    TempFolder dir;
     // Creation comes first: a picture libjpeg would refuse still gives the create error.
     const std::string missing = dir / "gone/chart.jpg";
     for (const Bitmap& bitmap : { Bitmap(8, 8), Bitmap(0, 8) }) {

@@ -1,7 +1,7 @@
 #include "snapshot/PngWriter.h"
 
 #include "ChartPicture.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "base/Error.h"
 #include "base/FileIo.h"
 
@@ -9,11 +9,12 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace tarnwick;
-using tarnwick::test::TempDir;
+using tarnwick::test::TempFolder;
 
 namespace {
 
@@ -100,7 +101,7 @@ class PngWriterTest : public testing::TestWithParam<PngCase> { };
 TEST_P(PngWriterTest, WritesTrueColourSubFilteredRowsInFullIdatChunks)
 {
     const Bitmap& bitmap = GetParam().bitmap;
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "chart.png";
     writePng(bitmap, path);
 
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngWriterTest,
 
 TEST(PngWriter, ReplacesAnExistingFile)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "chart.png";
     writePng(test::noisePicture(300, 300), path);
     writePng(Bitmap(10, 10), path);
@@ -173,7 +174,7 @@ TEST(PngWriter, ReplacesAnExistingFile)
 
 TEST(PngWriter, FailuresToCreateOrWriteAreReported)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string missing = dir / "no such folder/chart.png";
     try {
         writePng(Bitmap(4, 4), missing);
