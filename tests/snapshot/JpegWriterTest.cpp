@@ -1,6 +1,7 @@
 #include "snapshot/JpegWriter.h"
 
 #include "ChartPicture.h"
+#include "ErrorMessage.h"
 #include "TempFolder.h"
 #include "base/Error.h"
 #include "base/FileIo.h"
@@ -268,18 +269,9 @@ TEST(JpegWriter, ReportsLibjpegErrorsByCode)
 {
     TempFolder dir;
     const std::string path = dir / "empty.jpg";
-    try {
-        writeJpeg(Bitmap(0, 4), path);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(JERR_EMPTY_IMAGE));
-    }
-    try {
-        writeJpeg(Bitmap(70000, 1), path);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
-    }
+    EXPECT_ERROR_MESSAGE(writeJpeg(Bitmap(0, 4), path), "JPEG error #" + std::to_string(JERR_EMPTY_IMAGE));
+    EXPECT_ERROR_MESSAGE(
+        writeJpeg(Bitmap(70000, 1), path), "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
     // Nothing is left of a picture that could not be made, not even an empty file.
     EXPECT_FALSE(fileExists(path));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -291,20 +283,10 @@ TEST(JpegWriter, FailuresToCreateOrWriteAreReported)
     // Creation comes first: a picture libjpeg would refuse still gives the create error.
     const std::string missing = dir / "gone/chart.jpg";
     for (const Bitmap& bitmap : { Bitmap(8, 8), Bitmap(0, 8) }) {
-        try {
-            writeJpeg(bitmap, missing);
-            FAIL() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(
-                e.what(), ("Cannot create file \"" + missing + "\". No such file or directory").c_str());
-        }
+        EXPECT_ERROR_MESSAGE(
+            writeJpeg(bitmap, missing), "Cannot create file \"" + missing + "\". No such file or directory");
     }
-    try {
-        writeJpeg(test::chartPicture(890, 528), "/dev/full");
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "Stream write error");
-    }
+    EXPECT_ERROR_MESSAGE(writeJpeg(test::chartPicture(890, 528), "/dev/full"), "Stream write error");
 }
 
 } // namespace

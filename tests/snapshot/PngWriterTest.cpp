@@ -1,6 +1,7 @@
 #include "snapshot/PngWriter.h"
 
 #include "ChartPicture.h"
+#include "ErrorMessage.h"
 #include "TempFolder.h"
 #include "base/Error.h"
 #include "base/FileIo.h"
@@ -176,23 +177,14 @@ TEST(PngWriter, FailuresToCreateOrWriteAreReported)
 {
     TempFolder dir;
     const std::string missing = dir / "no such folder/chart.png";
-    try {
-        writePng(Bitmap(4, 4), missing);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), ("Cannot create file \"" + missing + "\". No such file or directory").c_str());
-    }
+    EXPECT_ERROR_MESSAGE(
+        writePng(Bitmap(4, 4), missing), "Cannot create file \"" + missing + "\". No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(dir / "no such folder"));
 
     // A full disk: /dev/full opens but every write fails. Small and large pictures, so the
     // failure comes both from the final flush and from the middle of the stream.
     for (const Bitmap& bitmap : { Bitmap(4, 4), test::noisePicture(890, 528) }) {
-        try {
-            writePng(bitmap, "/dev/full");
-            FAIL() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), "Stream write error");
-        }
+        EXPECT_ERROR_MESSAGE(writePng(bitmap, "/dev/full"), "Stream write error");
     }
 }
 
