@@ -75,6 +75,7 @@ TEST_F(ChartToolTest, ChartsALogAsOpenDoes)
     RunState state;
     CreateHighChart(reference.path(), sample_, state);
     EXPECT_EQ(page(), test::readFile(chartPagePath(reference.path())));
+    EXPECT_EQ(page(), test::readFile(test::fixture("Battery-Volts.htm")));
 }
 
 TEST_F(ChartToolTest, FurtherLogsAreAddedThroughTheMergedLog)
