@@ -2,6 +2,7 @@
 # each links the shared test support of tests/support.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+include(TarnwickFixtures)
 
 set(TARNWICK_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 

@@ -2,6 +2,7 @@
 
 #include "ErrorMessage.h"
 #include "FileSizeLimit.h"
+#include "PlaceholderValues.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
@@ -65,6 +66,13 @@ TEST_F(CreateHighChartTest, BuiltInTemplateFilledLineForLine)
             "21/02/2020", "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(2020,01,1,9,05),12.5],],"));
     EXPECT_NE(page().find("text: 'Battery voltage - 21/02/2020'"), std::string::npos);
     EXPECT_EQ(state_.FirstReadingTime, "140530");
+}
+
+TEST_F(CreateHighChartTest, SharedExampleOfTheDateAndSeries)
+{
+    namespace shared = test::placeholders;
+    EXPECT_EQ(build(std::string(shared::kExampleLog)),
+        samplePageWith(std::string(shared::kExampleDate), std::string(shared::kExampleData)));
 }
 
 TEST_F(CreateHighChartTest, LogWithoutReadingsGivesEmptySeriesAndDate)
