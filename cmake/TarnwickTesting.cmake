@@ -1,13 +1,15 @@
-# One line per test executable: tarnwick_add_gtest(name SOURCES a.cpp b.cpp LIBS lib...)
+# One line per test executable: tarnwick_add_gtest(name SOURCES a.cpp b.cpp LIBS lib...);
+# each links the shared test support of tests/support.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+include(TarnwickFixtures)
 
 set(TARNWICK_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 
 function(tarnwick_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarnwick_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE TARNWICK_FIXTURES_DIR="${TARNWICK_FIXTURES_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
@@ -20,6 +22,8 @@ function(tarnwick_add_qtest name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+  # The support's headers only: the window tests link no gtest.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE TARNWICK_FIXTURES_DIR="${TARNWICK_FIXTURES_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set(env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")

@@ -1,5 +1,6 @@
 #include "FuzzChecks.h"
 
+#include "PlaceholderValues.h"
 #include "base/Resource.h"
 #include "chart/DateUtc.h"
 
@@ -301,9 +302,10 @@ std::string_view checkBuiltInPage(std::string_view page, std::string_view date)
             expect(line == templateLines[i], "page: a line without placeholders is unchanged");
             continue;
         }
-        std::string expected = replaceAll(templateLines[i], "%%TITLE%%", "Battery Voltage over Time");
-        expected = replaceAll(expected, "%%TICKINTERVAL%%", "0.5");
-        expected = replaceAll(expected, "%%VGRID%%", "1");
+        namespace values = tarnwick::test::placeholders;
+        std::string expected = replaceAll(templateLines[i], "%%TITLE%%", values::kTitle);
+        expected = replaceAll(expected, "%%TICKINTERVAL%%", values::kTickInterval);
+        expected = replaceAll(expected, "%%VGRID%%", values::kVGrid);
         expected = replaceAll(expected, "%%DATE%%", date);
         const std::size_t marker = expected.find("%%DATA%%");
         if (marker == std::string::npos) {

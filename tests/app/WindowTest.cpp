@@ -1,5 +1,5 @@
-#include "../chart/ImmutableFolder.h"
 #include "AppTestSupport.h"
+#include "ImmutableFolder.h"
 #include "ModalDriver.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"

@@ -1,5 +1,5 @@
 // The readings as columns, and the conversion in pieces on several threads.
-#include "TestFiles.h"
+#include "base/Error.h"
 #include "chart/SeriesText.h"
 
 #include <gtest/gtest.h>

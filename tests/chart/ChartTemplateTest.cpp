@@ -1,5 +1,7 @@
 #include "chart/ChartTemplate.h"
 
+#include "PlaceholderValues.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
 
@@ -131,14 +133,15 @@ TEST(BuiltInTemplate, HoldsItsElementsAndMembersInOrder)
 
 TEST(Placeholders, Replacement)
 {
+    namespace fixed = test::placeholders;
     const PageValues values { "21/02/2020", "[[1,2],]," };
     const struct {
-        const char* line;
-        const char* page;
+        std::string line;
+        std::string page;
     } cases[] = {
-        { "<title>%%TITLE%%</title>", "<title>Battery Voltage over Time</title>" },
-        { "tickInterval: %%TICKINTERVAL%%,", "tickInterval: 0.5," },
-        { "gridLineWidth: %%VGRID%%,", "gridLineWidth: 1," },
+        { "<title>%%TITLE%%</title>", "<title>" + std::string(fixed::kTitle) + "</title>" },
+        { "tickInterval: %%TICKINTERVAL%%,", "tickInterval: " + std::string(fixed::kTickInterval) + "," },
+        { "gridLineWidth: %%VGRID%%,", "gridLineWidth: " + std::string(fixed::kVGrid) + "," },
         { "text: 'Battery voltage - %%DATE%%'", "text: 'Battery voltage - 21/02/2020'" },
         { "data: %%DATA%%", "data: [[1,2],]," },
         { "no markers here", "no markers here" },
@@ -146,13 +149,14 @@ TEST(Placeholders, Replacement)
         { "%%date%% %%Data%% %%title%%", "%%date%% %%Data%% %%title%%" },
         { "%%DATE%%-%%DATE%%", "21/02/2020-21/02/2020" },
         { "%%%DATE%%%", "%21/02/2020%" },
-        { "%%VGRID%%VGRID%%", "1VGRID%%" },
+        { "%%VGRID%%VGRID%%", std::string(fixed::kVGrid) + "VGRID%%" },
         { "%%DATE", "%%DATE" },
         { "%%TITLE%%%%TICKINTERVAL%%%%VGRID%%%%DATE%%%%DATA%%",
-            "Battery Voltage over Time0.5121/02/2020[[1,2],]," },
+            std::string(fixed::kTitle) + std::string(fixed::kTickInterval) + std::string(fixed::kVGrid)
+                + "21/02/2020[[1,2],]," },
         // Earlier replacements do not scan what later ones insert, and the reverse does.
         { "%%%%DATA%%DATE%%", "%%%%DATA21/02/2020" },
-        { "%%TICK%%VGRID%%INTERVAL%%", "%%TICK1INTERVAL%%" },
+        { "%%TICK%%VGRID%%INTERVAL%%", "%%TICK" + std::string(fixed::kVGrid) + "INTERVAL%%" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(replacePlaceholders(c.line, values), c.page) << c.line;
@@ -165,7 +169,7 @@ TEST(Placeholders, Replacement)
 TEST(Placeholders, WrittenPageMatchesLineByLineReplacement)
 {
     test::TempFolder folder;
-    const LineList chartTemplate(test::readFile(test::fixture("override-template.htm")));
+    const LineList chartTemplate(test::readFile(test::fixture("chart/override-template.htm")));
     const PageValues values { "1/2/2020", "[[Date.UTC(2020,01,1,9,05),12.5],]," };
     writeChartPage(folder / "page.htm", chartTemplate, values);
     std::string expected;

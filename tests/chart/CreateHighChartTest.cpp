@@ -1,5 +1,9 @@
 #include "chart/CreateHighChart.h"
 
+#include "ErrorMessage.h"
+#include "FileSizeLimit.h"
+#include "PlaceholderValues.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
 #include "chart/LineList.h"
@@ -22,15 +26,15 @@ std::string replaced(std::string text, const std::string& marker, const std::str
     return text.replace(at, marker.size(), by);
 }
 
-// The built-in template, each of its five placeholders replaced by hand.
-std::string builtInPage(const std::string& date, const std::string& series)
+// The page written for the sample log (the committed fixture, checked by eye) with another
+// first date in its title and another series on its data line.
+std::string samplePageWith(const std::string& date, const std::string& series)
 {
-    std::string page(findResource("HIGHTEMPLATE"));
-    page = replaced(page, "%%TITLE%%", "Battery Voltage over Time");
-    page = replaced(page, "%%TICKINTERVAL%%", "0.5");
-    page = replaced(page, "%%VGRID%%", "1");
-    page = replaced(page, "%%DATE%%", date);
-    return replaced(page, "%%DATA%%", series);
+    std::string page = replaced(test::readFile(test::fixture("Battery-Volts.htm")),
+        "'Battery voltage - 14/03/2021'", "'Battery voltage - " + date + "'");
+    const auto from = page.find("data: [[Date.UTC(2021,02,14,08,00,00),12.89]") + 6;
+    EXPECT_NE(from, std::string::npos + 6);
+    return page.replace(from, page.find("\r\n", from) - from, series);
 }
 
 class CreateHighChartTest : public testing::Test {
@@ -58,15 +62,22 @@ protected:
 TEST_F(CreateHighChartTest, BuiltInTemplateFilledLineForLine)
 {
     EXPECT_EQ(build("Date Time,Volts\r\n21/02/2020 14:05:30,12.64\r\n1/2/2020 9:05,12.5\r\n"),
-        builtInPage(
+        samplePageWith(
             "21/02/2020", "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(2020,01,1,9,05),12.5],],"));
     EXPECT_NE(page().find("text: 'Battery voltage - 21/02/2020'"), std::string::npos);
     EXPECT_EQ(state_.FirstReadingTime, "140530");
 }
 
+TEST_F(CreateHighChartTest, SharedExampleOfTheDateAndSeries)
+{
+    namespace shared = test::placeholders;
+    EXPECT_EQ(build(std::string(shared::kExampleLog)),
+        samplePageWith(std::string(shared::kExampleDate), std::string(shared::kExampleData)));
+}
+
 TEST_F(CreateHighChartTest, LogWithoutReadingsGivesEmptySeriesAndDate)
 {
-    EXPECT_EQ(build("Date Time,Volts\r\n"), builtInPage("", "[],"));
+    EXPECT_EQ(build("Date Time,Volts\r\n"), samplePageWith("", "[],"));
     EXPECT_NE(page().find("text: 'Battery voltage - '\r\n"), std::string::npos);
 }
 
@@ -87,8 +98,9 @@ TEST_F(CreateHighChartTest, FastChartIsThePageWithItsSeriesSwappedForTheColumns)
     const auto fast = CreateHighChart(folder_.path(), log(content), state_);
     ASSERT_NE(fast, nullptr);
     EXPECT_EQ(page(),
-        builtInPage("21/02/2020", "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(20,01,1,9,05),12.5],],"));
-    EXPECT_EQ(fast->page, builtInPage("21/02/2020", std::string(kColumnsReference)));
+        samplePageWith(
+            "21/02/2020", "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(20,01,1,9,05),12.5],],"));
+    EXPECT_EQ(fast->page, samplePageWith("21/02/2020", std::string(kColumnsReference)));
     // Date.UTC(2020,1,21,14,5,30) and Date.UTC(20,1,1,9,5) as the script gives them.
     EXPECT_EQ(fast->columns.times, (std::vector<double> { 1582293930000, -1575212100000 }));
     EXPECT_EQ(fast->columns.volts, (std::vector<double> { 12.64, 12.5 }));
@@ -96,7 +108,7 @@ TEST_F(CreateHighChartTest, FastChartIsThePageWithItsSeriesSwappedForTheColumns)
     RunState none;
     const auto empty = CreateHighChart(folder_.path(), log("Date Time,Volts\r\n"), none);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->page, builtInPage("", std::string(kColumnsReference)));
+    EXPECT_EQ(empty->page, samplePageWith("", std::string(kColumnsReference)));
     EXPECT_TRUE(empty->columns.times.empty());
 }
 
@@ -121,12 +133,13 @@ TEST_F(CreateHighChartTest, SampleLog)
     CreateHighChart(folder_.path(), state_.CurrentLogFile, state_);
     EXPECT_EQ(state_.FirstReadingDate, "14/03/2021");
     EXPECT_EQ(state_.FirstReadingTime, "080000");
+    EXPECT_EQ(page(), test::readFile(test::fixture("Battery-Volts.htm")));
     EXPECT_NE(page().find("[Date.UTC(2021,02,15,07,12,00),10.38]"), std::string::npos);
 }
 
 TEST_F(CreateHighChartTest, OverrideTemplateUsedAsItStands)
 {
-    fs::copy_file(test::fixture("override-template.htm"), overrideTemplatePath(folder_.path()));
+    fs::copy_file(test::fixture("chart/override-template.htm"), overrideTemplatePath(folder_.path()));
     EXPECT_EQ(build("21/02/2020 14:05:30,12.64"),
         "<plain line>\r\n"
         "cr line\r\n"
@@ -155,11 +168,11 @@ TEST_F(CreateHighChartTest, OverrideTemplateEdgeCases)
 
     // Removed again, the built-in template is back at the next build.
     fs::remove(overridePath);
-    EXPECT_EQ(build("Date\r\n"), builtInPage("21/02/2020", "[],"));
+    EXPECT_EQ(build("Date\r\n"), samplePageWith("21/02/2020", "[],"));
 
     // A folder of that name is no template.
     fs::create_directory(overridePath);
-    EXPECT_EQ(build("Date\r\n"), builtInPage("21/02/2020", "[],"));
+    EXPECT_EQ(build("Date\r\n"), samplePageWith("21/02/2020", "[],"));
 }
 
 TEST_F(CreateHighChartTest, FailuresLeaveThePreviousPage)

@@ -1,6 +1,6 @@
 #include "chart/IntegerText.h"
 
-#include "TestFiles.h"
+#include "ErrorMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,8 @@
 #include "chart/LineList.h"
 
+#include "ErrorMessage.h"
+#include "FileSizeLimit.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +93,7 @@ TEST(LineList, TextCutAfterAnLfGivesTheSameLines)
 
 TEST(LineList, FixtureWithEveryKindOfLineEnd)
 {
-    const LineList list = LineList::read(test::fixture("line-ends.csv"));
+    const LineList list = LineList::read(test::fixture("chart/line-ends.csv"));
     EXPECT_EQ(Lines(list.lines().begin(), list.lines().end()),
         (Lines { "crlf", "cr", "lf", "lfcr", "", "last before nul", "after nul" }));
 }

@@ -1,5 +1,7 @@
 #include "chart/LogText.h"
 
+#include "ErrorMessage.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/FileIo.h"
 #include "chart/CreateHighChart.h"

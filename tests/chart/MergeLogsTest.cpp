@@ -1,5 +1,7 @@
 #include "chart/MergeLogs.h"
 
+#include "ErrorMessage.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
 #include "chart/ScriptLibraries.h"

@@ -1,6 +1,8 @@
 #include "chart/SeriesText.h"
 
+#include "ErrorMessage.h"
 #include "TestFiles.h"
+#include "base/Error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -120,8 +122,8 @@ TEST(SeriesText, WholeLogs)
 TEST(SeriesText, ByteOrderMarkCostsTheFirstLine)
 {
     RunState state;
-    EXPECT_EQ(
-        series(test::readFile(test::fixture("bom.csv")), state), "[[Date.UTC(2020,01,21,14,05,40),12.63],],");
+    EXPECT_EQ(series(test::readFile(test::fixture("chart/bom.csv")), state),
+        "[[Date.UTC(2020,01,21,14,05,40),12.63],],");
     EXPECT_EQ(state.FirstReadingTime, "140540");
 }
 

@@ -1,6 +1,8 @@
 #include "chart/WorkingFolder.h"
 
+#include "ErrorMessage.h"
 #include "ImmutableFolder.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

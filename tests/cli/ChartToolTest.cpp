@@ -1,10 +1,11 @@
 // Runs the built tarnwick-chart tool end to end.
+#include "TempFolder.h"
+#include "TestFiles.h"
 #include "base/Error.h"
 #include "base/Resource.h"
 #include "chart/CreateHighChart.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
-#include "chart/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,7 @@ TEST_F(ChartToolTest, ChartsALogAsOpenDoes)
     RunState state;
     CreateHighChart(reference.path(), sample_, state);
     EXPECT_EQ(page(), test::readFile(chartPagePath(reference.path())));
+    EXPECT_EQ(page(), test::readFile(test::fixture("Battery-Volts.htm")));
 }
 
 TEST_F(ChartToolTest, FurtherLogsAreAddedThroughTheMergedLog)

@@ -1,7 +1,7 @@
 // Whatever goes wrong around a command, the user is told what happened and no log is lost
 // or changed: logs that vanish or change, a js folder deleted under the program, a full disk.
-#include "../chart/TestFiles.h"
 #include "CommandsTest.h"
+#include "FileSizeLimit.h"
 #include "base/Error.h"
 #include "commands/LogCommands.h"
 #include "snapshot/SaveChartImage.h"
@@ -233,7 +233,7 @@ TEST_F(BadConditionsTest, EveryFailureIsToldAndNoLogIsLostOrChanged)
         TearDown();
         SetUp();
         state_ = {};
-        desktop_ = {};
+        desktop_ = ScriptedDesktop(trash_);
         a = log("A.csv", kLogA);
         b = log("B.csv", kLogB);
         big = log("Big.csv", readings(3000)); // more than the disk holds

@@ -1,55 +1,39 @@
 #pragma once
 
 #include "ScriptedDesktop.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 #include "chart/RunState.h"
 #include "commands/LogCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-inline std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+using tarnwick::test::readFile;
+using tarnwick::test::writeFile;
 
 // A scratch world: the program folder with its js folder, an "SD card" folder for logs,
-// and a home trash ($HOME and $XDG_DATA_HOME point here) on the same volume.
+// and a folder that stands for the desktop trash, all on one volume.
 class CommandsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tarnwick-commands-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
-        ::setenv("HOME", base_.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (base_ / "data").c_str(), 1);
-        program_ = (base_ / "Tarnwick").string();
         fs::create_directories(fs::path(program_) / "js");
-        card_ = base_ / "SD card";
         fs::create_directories(card_);
     }
 
+    // Empties the world for the next case of a table (SetUp makes it again).
     void TearDown() override
     {
         std::error_code ec;
-        fs::remove_all(base_, ec);
+        for (const auto& entry : fs::directory_iterator(base_, ec))
+            fs::remove_all(entry.path(), ec);
     }
 
     // A log on the card.
@@ -74,24 +58,17 @@ protected:
 
     std::string page() const { return program_ + "/js/Battery-Volts.htm"; }
     std::string merged() const { return program_ + "/js/New.csv"; }
-    fs::path trashFiles() const { return base_ / "data" / "Trash" / "files"; }
+    fs::path trashFiles() const { return trash_.filesFolder(); }
+    // Names now in the trash, sorted.
+    std::vector<std::string> trashed() const { return trash_.names(); }
 
-    // Names now in the home trash, sorted.
-    std::vector<std::string> trashed() const
-    {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(trashFiles(), ec))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path base_;
-    std::string program_;
-    fs::path card_;
+    tarnwick::test::TempFolder scratch_;
+    fs::path base_ { scratch_.path() };
+    std::string program_ { (base_ / "Tarnwick").string() };
+    fs::path card_ { base_ / "SD card" };
+    FakeTrash trash_ { (base_ / "trash").string() };
     tarnwick::RunState state_;
-    ScriptedDesktop desktop_;
+    ScriptedDesktop desktop_ { trash_ };
 };
 
 constexpr const char* kLogA = "Date Time,Volts\r\n21/02/2020 14:05:30,12.64\r\n21/02/2020 14:06:30,12.63\r\n";

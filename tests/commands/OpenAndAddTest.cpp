@@ -70,7 +70,7 @@ TEST_F(OpenAndAddTest, FailedOpenKeepsTheChosenNameAndThePreviousChart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedDesktop desktop;
+        ScriptedDesktop desktop(trash_);
         desktop.statusLine = "previous";
         writeFile(page(), "previous page");
         const std::string path = c.content ? log(c.name, c.content) : (card_ / c.name).string();

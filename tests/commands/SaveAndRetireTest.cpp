@@ -1,5 +1,5 @@
-#include "../chart/ImmutableFolder.h"
 #include "CommandsTest.h"
+#include "ImmutableFolder.h"
 #include "commands/LogCommands.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +145,7 @@ TEST_F(SaveAndRetireTest, SaveAsThatCannotCopyReportsItAndDoesNotOfferTheMove)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.string());
-        ScriptedDesktop desktop;
+        ScriptedDesktop desktop(trash_);
         current(path);
         if (c.logMissing)
             fs::remove(path);
@@ -208,10 +208,7 @@ TEST_F(SaveAndRetireTest, MoveSendsACopyFromTheProgramFolderToTheTrash)
     EXPECT_EQ(readFile(trashFiles() / "LOG 0001+.CSV"), kLogA);
     // The trash names the card, so that its Restore puts the log back where it was.
     EXPECT_EQ(desktop_.trashOrigins, std::vector<std::string> { path });
-    const std::string info = readFile(base_ / "data/Trash/info/LOG 0001+.CSV.trashinfo");
-    EXPECT_NE(info.find("\nPath=" + base_.string() + "/SD%20card/LOG%200001%2B.CSV\n"), std::string::npos)
-        << info;
-    EXPECT_EQ(info.find(program_), std::string::npos) << info;
+    EXPECT_EQ(trash_.originOf("LOG 0001+.CSV"), path);
     EXPECT_EQ(desktop_.statusLine, moved(path));
     EXPECT_TRUE(desktop_.errors.empty());
 }
@@ -222,7 +219,7 @@ TEST_F(SaveAndRetireTest, MoveOfALogInTheProgramFolderTrashesTheLogItself)
     fs::create_directory_symlink(program_, base_ / "link to program");
     for (const fs::path& folder : { fs::path(program_), base_ / "link to program" }) {
         SCOPED_TRACE(folder.string());
-        ScriptedDesktop desktop;
+        ScriptedDesktop desktop(trash_);
         desktop.answerYes = true;
         const std::string path = current((folder / "LOG0001.CSV").string());
         tarnwick::moveLog(program_, state_, desktop);
@@ -274,14 +271,14 @@ TEST_F(SaveAndRetireTest, RefusingTrashKeepsTheLogAndSaysSo)
 {
     const std::string onCard = (card_ / "LOG0001.CSV").string();
     const std::string inProgram = program_ + "/LOG0002.CSV";
-    for (const bool realTrash : { false, true }) {
+    for (const bool noTrashFolder : { false, true }) {
         for (const std::string& path : { onCard, inProgram }) {
-            SCOPED_TRACE(path + (realTrash ? " (no trash folder)" : " (trash says no)"));
-            ScriptedDesktop desktop;
+            SCOPED_TRACE(path + (noTrashFolder ? " (no trash folder)" : " (trash says no)"));
+            ScriptedDesktop desktop(trash_);
             desktop.answerYes = true;
-            desktop.trashRefuses = !realTrash;
-            if (realTrash)
-                writeFile(base_ / "data", "a file where the trash would go");
+            desktop.trashRefuses = !noTrashFolder;
+            if (noTrashFolder)
+                writeFile(base_ / "trash", "a file where the trash would go");
             current(path);
             desktop.statusLine = "previous";
             tarnwick::moveLog(program_, state_, desktop);
@@ -318,7 +315,7 @@ TEST_F(SaveAndRetireTest, LogThatCannotBeDeletedStaysAndNothingOfItStaysInTheTra
     EXPECT_EQ(readFile(path), kLogA);
     EXPECT_EQ(desktop_.statusLine, "previous");
     EXPECT_TRUE(trashed().empty());
-    EXPECT_TRUE(fs::is_empty(base_ / "data/Trash/info"));
+    EXPECT_TRUE(fs::is_empty(trash_.infoFolder()));
     EXPECT_EQ(filesIn(program_), std::vector<std::string> { "js" });
 }
 

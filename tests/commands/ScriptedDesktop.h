@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FakeTrash.h"
 #include "commands/Desktop.h"
-#include "platform/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,15 @@
 #include <utility>
 #include <vector>
 
-// Plays the user's part from a script and records what the commands show.
+// Plays the user's part from a script and records what the commands show; its trash is a
+// folder (see FakeTrash).
 class ScriptedDesktop : public tarnwick::Desktop {
 public:
+    explicit ScriptedDesktop(FakeTrash& trash)
+        : trash_(&trash)
+    {
+    }
+
     std::optional<std::string> chooseLogToOpen(const std::string& filter) override
     {
         openFilters.push_back(filter);
@@ -54,13 +60,13 @@ public:
         trashOrigins.push_back(origin);
         if (trashRefuses)
             return std::nullopt;
-        return tarnwick::moveToTrash(path, origin);
+        return trash_->moveIn(path, origin);
     }
 
     void discardFromTrash(const std::string& pathInTrash) override
     {
         discarded.push_back(pathInTrash);
-        tarnwick::removeFromTrash(pathInTrash);
+        trash_->discard(pathInTrash);
     }
 
     // Script
@@ -81,4 +87,7 @@ public:
     std::vector<std::string> trashRequests;
     std::vector<std::string> trashOrigins; ///< one per request
     std::vector<std::string> discarded;
+
+private:
+    FakeTrash* trash_;
 };

@@ -1,7 +1,8 @@
 #include "snapshot/JpegWriter.h"
 
 #include "ChartPicture.h"
-#include "TempDir.h"
+#include "ErrorMessage.h"
+#include "TempFolder.h"
 #include "base/Error.h"
 #include "base/FileIo.h"
 
@@ -18,7 +19,7 @@
 #include <vector>
 
 using namespace tarnwick;
-using tarnwick::test::TempDir;
+using tarnwick::test::TempFolder;
 
 namespace {
 
@@ -190,7 +191,7 @@ double meanAbsoluteError(const std::vector<unsigned char>& a, const std::vector<
 
 TEST(JpegWriter, WritesBaselineJfifOfQuality90)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "chart.jpg";
     const Bitmap bitmap = test::chartPicture(890, 528);
     writeJpeg(bitmap, path);
@@ -251,7 +252,7 @@ TEST(JpegWriter, KeepsColoursOfAPlainPicture)
             p[1] = blue ? 0x72 : 0xC0;
             p[2] = blue ? 0xA7 : 0xC0;
         }
-    TempDir dir;
+    TempFolder dir;
     writeJpeg(bitmap, dir / "plain.jpg");
     const Decoded d = decode(dir / "plain.jpg");
     ASSERT_TRUE(d.ok);
@@ -266,20 +267,11 @@ TEST(JpegWriter, KeepsColoursOfAPlainPicture)
 
 TEST(JpegWriter, ReportsLibjpegErrorsByCode)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "empty.jpg";
-    try {
-        writeJpeg(Bitmap(0, 4), path);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(JERR_EMPTY_IMAGE));
-    }
-    try {
-        writeJpeg(Bitmap(70000, 1), path);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
-    }
+    EXPECT_ERROR_MESSAGE(writeJpeg(Bitmap(0, 4), path), "JPEG error #" + std::to_string(JERR_EMPTY_IMAGE));
+    EXPECT_ERROR_MESSAGE(
+        writeJpeg(Bitmap(70000, 1), path), "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
     // Nothing is left of a picture that could not be made, not even an empty file.
     EXPECT_FALSE(fileExists(path));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -287,24 +279,14 @@ TEST(JpegWriter, ReportsLibjpegErrorsByCode)
 
 TEST(JpegWriter, FailuresToCreateOrWriteAreReported)
 {
-    TempDir dir;
+    TempFolder dir;
     // Creation comes first: a picture libjpeg would refuse still gives the create error.
     const std::string missing = dir / "gone/chart.jpg";
     for (const Bitmap& bitmap : { Bitmap(8, 8), Bitmap(0, 8) }) {
-        try {
-            writeJpeg(bitmap, missing);
-            FAIL() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(
-                e.what(), ("Cannot create file \"" + missing + "\". No such file or directory").c_str());
-        }
+        EXPECT_ERROR_MESSAGE(
+            writeJpeg(bitmap, missing), "Cannot create file \"" + missing + "\". No such file or directory");
     }
-    try {
-        writeJpeg(test::chartPicture(890, 528), "/dev/full");
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "Stream write error");
-    }
+    EXPECT_ERROR_MESSAGE(writeJpeg(test::chartPicture(890, 528), "/dev/full"), "Stream write error");
 }
 
 } // namespace

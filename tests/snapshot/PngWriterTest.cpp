@@ -1,7 +1,8 @@
 #include "snapshot/PngWriter.h"
 
 #include "ChartPicture.h"
-#include "TempDir.h"
+#include "ErrorMessage.h"
+#include "TempFolder.h"
 #include "base/Error.h"
 #include "base/FileIo.h"
 
@@ -9,11 +10,12 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace tarnwick;
-using tarnwick::test::TempDir;
+using tarnwick::test::TempFolder;
 
 namespace {
 
@@ -100,7 +102,7 @@ class PngWriterTest : public testing::TestWithParam<PngCase> { };
 TEST_P(PngWriterTest, WritesTrueColourSubFilteredRowsInFullIdatChunks)
 {
     const Bitmap& bitmap = GetParam().bitmap;
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "chart.png";
     writePng(bitmap, path);
 
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngWriterTest,
 
 TEST(PngWriter, ReplacesAnExistingFile)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "chart.png";
     writePng(test::noisePicture(300, 300), path);
     writePng(Bitmap(10, 10), path);
@@ -173,25 +175,16 @@ TEST(PngWriter, ReplacesAnExistingFile)
 
 TEST(PngWriter, FailuresToCreateOrWriteAreReported)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string missing = dir / "no such folder/chart.png";
-    try {
-        writePng(Bitmap(4, 4), missing);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), ("Cannot create file \"" + missing + "\". No such file or directory").c_str());
-    }
+    EXPECT_ERROR_MESSAGE(
+        writePng(Bitmap(4, 4), missing), "Cannot create file \"" + missing + "\". No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(dir / "no such folder"));
 
     // A full disk: /dev/full opens but every write fails. Small and large pictures, so the
     // failure comes both from the final flush and from the middle of the stream.
     for (const Bitmap& bitmap : { Bitmap(4, 4), test::noisePicture(890, 528) }) {
-        try {
-            writePng(bitmap, "/dev/full");
-            FAIL() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), "Stream write error");
-        }
+        EXPECT_ERROR_MESSAGE(writePng(bitmap, "/dev/full"), "Stream write error");
     }
 }
 

@@ -1,8 +1,10 @@
 #include "snapshot/SaveChartImage.h"
 
-#include "../chart/TestFiles.h"
 #include "ChartPicture.h"
-#include "TempDir.h"
+#include "ErrorMessage.h"
+#include "FileSizeLimit.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 #include "base/Error.h"
 #include "base/FileIo.h"
 
@@ -13,7 +15,7 @@
 #include <string>
 
 using namespace tarnwick;
-using tarnwick::test::TempDir;
+using tarnwick::test::TempFolder;
 
 namespace {
 
@@ -74,7 +76,7 @@ class SaveChartImageExtension : public testing::TestWithParam<ExtensionCase> { }
 
 TEST_P(SaveChartImageExtension, ChoosesTheFormatByExtensionAlone)
 {
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::create_directory(dir / "run.2");
     const std::string path = dir / GetParam().name;
     FakeView view(true);
@@ -115,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveChartImageExtension,
 
 TEST(SaveChartImage, WithoutADocumentDoesNothing)
 {
-    TempDir dir;
+    TempFolder dir;
     FakeView view(false);
     SaveChartImage(view, dir / "chart.png");
     SaveChartImage(view, dir / "missing/chart.jpg");
@@ -125,7 +127,7 @@ TEST(SaveChartImage, WithoutADocumentDoesNothing)
 
 TEST(SaveChartImage, PictureHasTheViewsSizeAndReplacesAnEarlierOne)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "Battery-Volts.png";
     FakeView big(true, 890, 528), small(true, 300, 200);
     SaveChartImage(big, path);
@@ -139,7 +141,7 @@ TEST(SaveChartImage, PictureHasTheViewsSizeAndReplacesAnEarlierOne)
 
 TEST(SaveChartImage, FullDiskLeavesTheEarlierPictureWhole)
 {
-    TempDir dir;
+    TempFolder dir;
     for (const char* name : { "chart.png", "chart.jpg" }) {
         SCOPED_TRACE(name);
         const std::string path = dir / name;
@@ -155,7 +157,7 @@ TEST(SaveChartImage, FullDiskLeavesTheEarlierPictureWhole)
 
 TEST(SaveChartImage, CreateFailuresNameTheFullPath)
 {
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::create_directory(dir / "chart.png");
     std::filesystem::create_directory(dir / "chart.JPG");
     const struct {
