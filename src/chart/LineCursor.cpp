@@ -1,5 +1,7 @@
 #include "chart/LineCursor.h"
 
+#include "base/Load8.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -11,13 +13,6 @@ namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHighs = 0x8080808080808080u;
-
-std::uint64_t load8(const char* p)
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
 
 // The high bit of every byte of `word` that is CR or LF; the lowest one set is the first
 // such byte (the bits above it may be false).
