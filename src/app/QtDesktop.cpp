@@ -1,12 +1,12 @@
 #include "app/QtDesktop.h"
 
-#include "app/Unit1.h"
+#include "platform/BrowserView.h"
 #include "platform/ErrorBox.h"
 #include "platform/KeptFileDialog.h"
 #include "platform/PathText.h"
 #include "platform/Shell.h"
 
-#include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -47,8 +47,14 @@ private:
 
 } // namespace
 
-QtDesktop::QtDesktop(TForm1& form)
-    : form_(form)
+QtDesktop::QtDesktop(QWidget& window, KeptFileDialog& openDialog, KeptFileDialog& saveDialog, QMenu& viewMenu,
+    BrowserView& browser, std::function<void(const QString&)> setStatusLine)
+    : window_(window)
+    , openDialog_(openDialog)
+    , saveDialog_(saveDialog)
+    , viewMenu_(viewMenu)
+    , browser_(browser)
+    , setStatusLine_(std::move(setStatusLine))
 {
 }
 
@@ -70,8 +76,8 @@ std::optional<std::string> QtDesktop::chooseLogToOpen(const std::string& filter)
     // The dialog has the normal cursor, also while an earlier chart is still being drawn.
     busy_.stop();
     if (!filter.empty())
-        form_.OpenDialog1->setFilter(filter);
-    auto chosen = form_.OpenDialog1->execute();
+        openDialog_.setFilter(filter);
+    auto chosen = openDialog_.execute();
     if (chosen)
         logChosen();
     return chosen;
@@ -97,19 +103,27 @@ void QtDesktop::chartSettled()
     busy_.stop();
 }
 
+void QtDesktop::whileBusy(const std::function<void()>& work)
+{
+    // A cursor of its own: the command's stays as it was underneath.
+    BusyCursor busy;
+    busy.start();
+    work();
+}
+
 std::optional<std::string> QtDesktop::chooseCopyName(
     const std::string& filter, const std::string& proposedName)
 {
     busy_.stop();
-    form_.SaveDialog1->setFilter(filter);
-    form_.SaveDialog1->setFileName(toQtPath(proposedName));
-    return form_.SaveDialog1->execute();
+    saveDialog_.setFilter(filter);
+    saveDialog_.setFileName(toQtPath(proposedName));
+    return saveDialog_.execute();
 }
 
 bool QtDesktop::confirm(const std::string& question)
 {
     busy_.stop();
-    QuestionBox box(toQtPath(question), form_);
+    QuestionBox box(toQtPath(question), window_);
     box.exec();
     return box.answeredYes();
 }
@@ -117,29 +131,29 @@ bool QtDesktop::confirm(const std::string& question)
 void QtDesktop::showError(const std::string& message)
 {
     busy_.stop();
-    showErrorBox(&form_, message);
+    showErrorBox(&window_, message);
 }
 
 void QtDesktop::setStatusLine(const std::string& text)
 {
-    form_.setStatusLine(toQtPath(text));
+    setStatusLine_(toQtPath(text));
 }
 
 void QtDesktop::setViewMenuEnabled(bool enabled)
 {
-    form_.mnuView->setEnabled(enabled);
+    viewMenu_.setEnabled(enabled);
 }
 
 void QtDesktop::navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast)
 {
     // The browser reads and draws the page after the command has returned.
     chartPending_ = true;
-    form_.WebBrowser1->navigate(pagePath, std::move(fast));
+    browser_.navigate(pagePath, std::move(fast));
 }
 
 std::optional<std::string> QtDesktop::moveToTrash(const std::string& path, const std::string& origin)
 {
-    return form_.RecycleFile(path, origin);
+    return tarnwick::moveToTrash(path, origin);
 }
 
 void QtDesktop::discardFromTrash(const std::string& pathInTrash)

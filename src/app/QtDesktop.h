@@ -5,17 +5,27 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QScopeGuard>
 #include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QWidget;
 
 namespace tarnwick {
 
-class TForm1;
+class BrowserView;
+class KeptFileDialog;
 
 /// The log commands' view of the main window: its dialogs, status line, View menu,
-/// browser view and the desktop trash.
+/// browser view and the desktop trash. Every rule of the busy cursor lives here.
 class QtDesktop : public Desktop {
 public:
-    explicit QtDesktop(TForm1& form);
+    /// Boxes are placed over and owned by `window`; `setStatusLine` replaces the status line.
+    QtDesktop(QWidget& window, KeptFileDialog& openDialog, KeptFileDialog& saveDialog, QMenu& viewMenu,
+        BrowserView& browser, std::function<void(const QString&)> setStatusLine);
 
     /// Where the "Confirm" question goes: 150 px left of the window frame's middle and
     /// 200 px below its top; an axis whose coordinate would be negative stays centred.
@@ -32,18 +42,32 @@ public:
     std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin) override;
     void discardFromTrash(const std::string& pathInTrash) override;
 
+    /// Held for the length of a command that charts logs (Open, Add, logs from outside):
+    /// however the command ends, the cursor then becomes what endBusy() decides.
+    [[nodiscard]] auto chartingCommand()
+    {
+        return qScopeGuard([this] { endBusy(); });
+    }
     /// A log was chosen, in the dialog or from outside it: from here on the chart is
     /// being built, then drawn by the browser.
     void logChosen();
+    /// The browser has drawn the chart, or will not.
+    void chartSettled();
+    /// Runs `work` under the wait cursor, over whatever cursor a command left.
+    void whileBusy(const std::function<void()>& work);
+
+private:
     /// Ends the busy cursor that a chosen log starts (the chart is being built) at the end
     /// of the command; while the browser still draws the chart it was given, the cursor
     /// stays, as the pointer of a window that answers, until chartSettled().
     void endBusy();
-    /// The browser has drawn the chart, or will not.
-    void chartSettled();
 
-private:
-    TForm1& form_;
+    QWidget& window_;
+    KeptFileDialog& openDialog_;
+    KeptFileDialog& saveDialog_;
+    QMenu& viewMenu_;
+    BrowserView& browser_;
+    std::function<void(const QString&)> setStatusLine_;
     BusyCursor busy_;
     bool chartPending_ = false; ///< the browser was given a chart page it has not drawn yet
 };

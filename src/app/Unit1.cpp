@@ -4,17 +4,16 @@
 #include "app/Unit2.h"
 #include "base/Error.h"
 #include "base/FileIo.h"
-#include "base/Resource.h"
 #include "chart/ProgramPaths.h"
-#include "chart/ScriptLibraries.h"
-#include "chart/WorkingFolder.h"
 #include "commands/LogCommands.h"
+#include "commands/WorkingFiles.h"
 #include "platform/BrowserView.h"
 #include "platform/ErrorBox.h"
 #include "platform/HiddenList.h"
 #include "platform/KeptFileDialog.h"
 #include "platform/PathText.h"
 #include "platform/Shell.h"
+#include "snapshot/SaveChartImage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,7 +23,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
 
@@ -55,7 +53,6 @@ LocalDate today()
 TForm1::TForm1(std::string programFolder, QWidget* parent)
     : QMainWindow(parent)
     , programFolder_(std::move(programFolder))
-    , desktop_(*this)
 {
     setupUi(this);
     for (QAction* separator : { N1, N2, N3, N4, N5 })
@@ -97,6 +94,8 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     SavePictureDialog1->setFilter("Jpeg Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png");
+    desktop_ = std::make_unique<QtDesktop>(*this, *OpenDialog1, *SaveDialog1, *mnuView, *WebBrowser1,
+        [this](const QString& text) { setStatusLine(text); });
 
     connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
     connect(Edit1, &QMenu::aboutToShow, this, &TForm1::Edit1Click);
@@ -110,8 +109,8 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     connect(mnuCSVFile, &QAction::triggered, this, &TForm1::mnuCSVFileClick);
     connect(mnuAbout, &QAction::triggered, this, &TForm1::mnuAboutClick);
     connect(mnuRecover, &QAction::triggered, this, &TForm1::mnuRecoverClick);
-    connect(WebBrowser1, &BrowserView::chartDrawn, this, [this] { desktop_.chartSettled(); });
-    connect(WebBrowser1, &BrowserView::chartFailed, this, [this] { desktop_.chartSettled(); });
+    connect(WebBrowser1, &BrowserView::chartDrawn, this, [this] { desktop_->chartSettled(); });
+    connect(WebBrowser1, &BrowserView::chartFailed, this, [this] { desktop_->chartSettled(); });
     connect(WebBrowser1, &BrowserView::readoutChanged, this, &TForm1::setChartReadout);
     // Queued: the error box runs its own event loop, never inside the browser's notice.
     connect(
@@ -185,16 +184,12 @@ void TForm1::chartPendingLogs()
         const OutsideLogs next = std::move(pendingLogs_.front());
         pendingLogs_.pop_front();
         guarded(this, [this, &next] {
-            const auto idle = qScopeGuard([this] { desktop_.endBusy(); });
-            desktop_.logChosen();
-            bool add = next.ontoChart && showsChart();
-            for (const QString& log : next.logs) {
-                if (add)
-                    addChosenLog(programFolder_, runState_, desktop_, fromQtPath(log));
-                else
-                    openChosenLog(programFolder_, runState_, desktop_, fromQtPath(log));
-                add = true;
-            }
+            const auto charting = desktop_->chartingCommand();
+            desktop_->logChosen();
+            std::vector<std::string> logs;
+            for (const QString& log : next.logs)
+                logs.push_back(fromQtPath(log));
+            tarnwick::chartLogs(programFolder_, runState_, *desktop_, logs, next.ontoChart && showsChart());
         });
     }
 }
@@ -214,21 +209,13 @@ void TForm1::FormCreate()
 {
     guarded(this, [this] {
         QDir::setCurrent(toQtPath(programFolder_));
-        const std::string jsFolder = jsFolderPath(programFolder_);
-        prepareJsFolder(jsFolder);
-        markHidden(programFolder_, "js");
-        writeMissingScriptLibraries(jsFolder, &writtenLibraries_);
+        startWorkingFiles(programFolder_, writtenLibraries_, markHidden);
     });
 }
 
 void TForm1::FormCloseQuery(bool& CanClose)
 {
-    guarded(this, [this] {
-        // Always the program folder's own js, named in full: a file dialog may have
-        // left the current directory where another "js" lies. Only what this program put
-        // there goes: the folder may be the user's own.
-        removeWorkingFiles(jsFolderPath(programFolder_), writtenLibraries_);
-    });
+    guarded(this, [this] { closeWorkingFiles(programFolder_, writtenLibraries_); });
     CanClose = true;
 }
 
@@ -237,6 +224,7 @@ void TForm1::File1Click()
     guarded(this, [this] {
         mnuSaveAs->setEnabled(fileExists(runState_.CurrentLogFile));
         mnuSaveImageAs->setEnabled(WebBrowser1->hasDocument());
+        // The program's own rule: a status line with "+" in it shows an Add's merge.
         mnuSaveAs->setText(statusLine().contains(QLatin1Char('+'))
                 ? QStringLiteral("Save Chart CSV File As...")
                 : QStringLiteral("Save CSV File As..."));
@@ -264,27 +252,27 @@ void TForm1::Close1Click()
 void TForm1::mnuOpenClick()
 {
     guarded(this, [this] {
-        const auto idle = qScopeGuard([this] { desktop_.endBusy(); });
-        openLog(programFolder_, runState_, desktop_);
+        const auto charting = desktop_->chartingCommand();
+        openLog(programFolder_, runState_, *desktop_);
     });
 }
 
 void TForm1::mnuAddClick()
 {
     guarded(this, [this] {
-        const auto idle = qScopeGuard([this] { desktop_.endBusy(); });
-        addLog(programFolder_, runState_, desktop_);
+        const auto charting = desktop_->chartingCommand();
+        addLog(programFolder_, runState_, *desktop_);
     });
 }
 
 void TForm1::mnuSaveAsClick()
 {
-    guarded(this, [this] { saveLogAs(programFolder_, runState_, desktop_, today()); });
+    guarded(this, [this] { saveLogAs(programFolder_, runState_, *desktop_, today()); });
 }
 
 void TForm1::mnuMoveClick()
 {
-    guarded(this, [this] { moveLog(programFolder_, runState_, desktop_); });
+    guarded(this, [this] { moveLog(programFolder_, runState_, *desktop_); });
 }
 
 void TForm1::mnuSaveImageAsClick()
@@ -298,9 +286,7 @@ void TForm1::mnuSaveImageAsClick()
         const auto path = SavePictureDialog1->execute();
         if (!path)
             return;
-        BusyCursor busy;
-        busy.start();
-        SaveChartImage(*WebBrowser1, *path);
+        desktop_->whileBusy([this, &path] { SaveChartImage(*WebBrowser1, *path); });
     });
 }
 
@@ -317,11 +303,7 @@ void TForm1::mnuCSVFileClick()
 
 void TForm1::mnuRecoverClick()
 {
-    guarded(this, [this] {
-        OutputFile file(recoveredTemplatePath(programFolder_));
-        file.write(findResource("HIGHTEMPLATE"));
-        file.close();
-    });
+    guarded(this, [this] { recoverTemplate(programFolder_); });
 }
 
 void TForm1::mnuAboutClick()

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,7 +109,7 @@ private:
     RunState runState_;
     std::vector<std::string> writtenLibraries_; ///< the script files this run put into js
     bool chartLost_ = false; ///< the page process ended since the last page was loaded
-    QtDesktop desktop_;
+    std::unique_ptr<QtDesktop> desktop_; ///< made once the dialogs it shows are
     QLabel* statusText_ = nullptr;
     QLabel* readout_ = nullptr;
     std::deque<OutsideLogs> pendingLogs_;

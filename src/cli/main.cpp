@@ -1,10 +1,11 @@
 // tarnwick-chart: builds the chart page from logs without the window, as Open and Add do.
 #include "base/Error.h"
-#include "chart/CreateHighChart.h"
-#include "chart/MergeLogs.h"
+#include "base/FolderPath.h"
 #include "chart/ProgramPaths.h"
 #include "chart/RunState.h"
-#include "chart/ScriptLibraries.h"
+#include "cli/PageOnlyDesktop.h"
+#include "commands/LogCommands.h"
+#include "commands/WorkingFiles.h"
 
 #include <cstdio>
 #include <exception>
@@ -40,36 +41,26 @@ Options:
 // The program folder's form: absolute, without a trailing "/" except at the root.
 std::string programFolderFrom(const std::string& folder)
 {
-    std::string path = std::filesystem::absolute(folder).lexically_normal().string();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string fullPath(const std::string& path)
-{
-    return std::filesystem::absolute(path).string();
+    return tarnwick::withoutTrailingSlashes(std::filesystem::absolute(folder).lexically_normal().string());
 }
 
 void chartLogs(const std::string& programFolder, const std::vector<std::string>& logs)
 {
-    // DIR itself too, when it is missing; a failure shows as the page's "Cannot create file".
+    // DIR itself too, when it is missing; a failure shows as start-up's "Cannot create folder".
     std::error_code ignored;
     std::filesystem::create_directories(tarnwick::jsFolderPath(programFolder), ignored);
-    tarnwick::writeMissingScriptLibraries(tarnwick::jsFolderPath(programFolder));
+    std::vector<std::string> written;
+    tarnwick::startWorkingFiles(programFolder, written);
 
+    std::vector<std::string> fullPaths;
+    for (const std::string& log : logs)
+        fullPaths.push_back(std::filesystem::absolute(log).string());
     // Nothing here shows the chart, so the readings are not wanted as columns.
     tarnwick::ChartBuild build;
     build.fastChart = false;
     tarnwick::RunState state;
-    state.CurrentLogFile = fullPath(logs.front());
-    tarnwick::CreateHighChart(programFolder, state.CurrentLogFile, state, build);
-    for (std::size_t i = 1; i < logs.size(); ++i) {
-        const std::string merged = tarnwick::mergedLogPath(programFolder);
-        tarnwick::mergeLogs(state.CurrentLogFile, fullPath(logs[i]), merged);
-        state.CurrentLogFile = merged;
-        tarnwick::CreateHighChart(programFolder, merged, state, build);
-    }
+    tarnwick::PageOnlyDesktop desktop;
+    tarnwick::chartLogs(programFolder, state, desktop, fullPaths, false, build);
 }
 
 } // namespace

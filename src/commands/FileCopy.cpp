@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/FileIo.h"
 #include "base/ReplacingFile.h"
+#include "base/RetryingIo.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -26,9 +27,7 @@ template<class Output> int copyContent(int from, Output& to)
 {
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = readRetrying(from, buffer, sizeof buffer);
         if (got <= 0)
             return got < 0 ? errno : 0;
         to.write(std::string_view(buffer, static_cast<std::size_t>(got)));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "chart/CreateHighChart.h"
 #include "chart/RunState.h"
 #include "commands/Desktop.h"
 
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -19,11 +21,15 @@ void openLog(const std::string& programFolder, RunState& state, Desktop& desktop
 /// Edit > Add CSV file to chart...
 void addLog(const std::string& programFolder, RunState& state, Desktop& desktop);
 /// Open without the dialog: charts `log` as if it had been chosen there.
-void openChosenLog(
-    const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log);
+void openChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const std::string& log, const ChartBuild& build = {});
 /// Add without the dialog: adds `log` to the chart as if it had been chosen there.
-void addChosenLog(
-    const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log);
+void addChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
+    const ChartBuild& build = {});
+/// Charts logs given without the dialog: the first opened as Open does (added instead
+/// with `ontoChart`), each further one added as Add does. An error stops the rest.
+void chartLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const std::vector<std::string>& logs, bool ontoChart = false, const ChartBuild& build = {});
 /// File > Save CSV File As... (or Save Chart CSV File As...)
 void saveLogAs(const std::string& programFolder, const RunState& state, Desktop& desktop, LocalDate today);
 /// Edit > Move CSV file to Recycle Bin

@@ -22,14 +22,14 @@ void openLog(const std::string& programFolder, RunState& state, Desktop& desktop
         openChosenLog(programFolder, state, desktop, *chosen);
 }
 
-void openChosenLog(
-    const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log)
+void openChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const std::string& log, const ChartBuild& build)
 {
     state.FirstReadingDate.clear();
     state.FirstReadingTime.clear();
     // Set before the build, so it names the chosen file also when the build fails.
     state.CurrentLogFile = log;
-    auto fast = CreateHighChart(programFolder, state.CurrentLogFile, state);
+    auto fast = CreateHighChart(programFolder, state.CurrentLogFile, state, build);
     const std::string page = chartPagePath(programFolder);
     if (fileExists(page))
         desktop.navigate(page, std::move(fast));
@@ -45,7 +45,8 @@ void addLog(const std::string& programFolder, RunState& state, Desktop& desktop)
         addChosenLog(programFolder, state, desktop, *chosen);
 }
 
-void addChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log)
+void addChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
+    const ChartBuild& build)
 {
     const std::string merged = mergedLogPath(programFolder);
     // Both logs are read before the status line changes and before the merged log is
@@ -53,10 +54,23 @@ void addChosenLog(const std::string& programFolder, RunState& state, Desktop& de
     mergeLogs(state.CurrentLogFile, log, merged,
         [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + log); });
     state.CurrentLogFile = merged;
-    auto fast = CreateHighChart(programFolder, merged, state);
+    auto fast = CreateHighChart(programFolder, merged, state, build);
     const std::string page = joinedChartPagePath(programFolder);
     if (fileExists(page))
         desktop.navigate(page, std::move(fast));
+}
+
+void chartLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const std::vector<std::string>& logs, bool ontoChart, const ChartBuild& build)
+{
+    bool add = ontoChart;
+    for (const std::string& log : logs) {
+        if (add)
+            addChosenLog(programFolder, state, desktop, log, build);
+        else
+            openChosenLog(programFolder, state, desktop, log, build);
+        add = true;
+    }
 }
 
 } // namespace tarnwick

@@ -64,7 +64,7 @@ BrowserView::BrowserView(QWidget* parent)
     watchTimeout_.setSingleShot(true);
     watchTimeout_.setInterval(kWatchTimeoutMs);
     connect(&watchTimeout_, &QTimer::timeout, this, [this] {
-        if (hasDocument_ && !drawn_)
+        if (hasDocument_ && !watch_.drawn)
             emit chartFailed();
     });
     connect(page_.get(), &ChartPage::watched, this, &BrowserView::watched);
@@ -83,12 +83,12 @@ BrowserView::BrowserView(QWidget* parent)
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             // Only the chart shown now can be gone back to.
             page_->history()->clear();
-            if (!drawn_ && !chartFailed_)
+            if (!watch_.drawn && !watch_.chartFailed)
                 watchTimeout_.start();
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
         case QWebEngineLoadingInfo::LoadFailedStatus:
-            loadFailed_ = true;
+            watch_.loadFailed = true;
             fail();
             break;
         }
@@ -99,7 +99,7 @@ BrowserView::BrowserView(QWidget* parent)
                 return;
             // Nothing of the page is left to draw or to answer.
             ++generation_;
-            chartFailed_ = true;
+            watch_.chartFailed = true;
             fail();
             if (status != QWebEnginePage::NormalTerminationStatus)
                 emit pageProcessEnded();
@@ -136,17 +136,14 @@ void BrowserView::navigate(const std::string& path, std::shared_ptr<const FastCh
 
 void BrowserView::startOver()
 {
-    drawn_ = false;
-    loadFailed_ = false;
-    chartFailed_ = false;
+    watch_ = {};
     ++frameRequest_;
-    awaitedFrame_ = 0;
     watchTimeout_.stop();
 }
 
 void BrowserView::fail()
 {
-    drawn_ = false;
+    watch_.drawn = false;
     watchTimeout_.stop();
     emit chartFailed();
 }
@@ -165,11 +162,12 @@ void BrowserView::watched(int generation, const QString& what, const QString& te
     if (what == QLatin1String("readout")) {
         emit readoutChanged(text);
     } else if (what == QLatin1String("error")) {
-        chartFailed_ = true;
+        watch_.chartFailed = true;
         fail();
     } else if (what == QLatin1String("drawn") || what == QLatin1String("frames")) {
         QStringList words = text.split(QLatin1Char(' '));
-        if (what == QLatin1String("frames") && (words.takeFirst().toInt() != frameRequest_ || chartFailed_))
+        if (what == QLatin1String("frames")
+            && (words.takeFirst().toInt() != frameRequest_ || watch_.chartFailed))
             return;
         // A late chart still counts, even after it was given up on.
         watchTimeout_.stop();
@@ -193,26 +191,26 @@ void BrowserView::awaitShownFrame()
         watchedSurface_ = surface;
     }
     const int request = ++frameRequest_;
-    awaitedFrame_ = request;
+    watch_.awaitedFrame = request;
     QTimer::singleShot(kFrameFallbackMs, this, [this, request] { frameShown(request); });
 }
 
 void BrowserView::frameShown(int request)
 {
-    if (closing_ || request != awaitedFrame_)
+    if (closing_ || request != watch_.awaitedFrame)
         return;
-    awaitedFrame_ = 0;
-    drawn_ = true;
+    watch_.awaitedFrame = 0;
+    watch_.drawn = true;
     drawnSize_ = size();
     emit chartDrawn();
 }
 
 bool BrowserView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == watchedSurface_ && event->type() == QEvent::Paint && awaitedFrame_ != 0) {
+    if (watched == watchedSurface_ && event->type() == QEvent::Paint && watch_.awaitedFrame != 0) {
         // Told once the paint is done.
         QMetaObject::invokeMethod(
-            this, [this, request = awaitedFrame_] { frameShown(request); }, Qt::QueuedConnection);
+            this, [this, request = watch_.awaitedFrame] { frameShown(request); }, Qt::QueuedConnection);
     }
     return QWebEngineView::eventFilter(watched, event);
 }
@@ -236,8 +234,8 @@ void BrowserView::fitZoom(QSize viewSize)
 
 bool BrowserView::waitForChart(int timeoutMs)
 {
-    if (drawn_ || loadFailed_ || chartFailed_)
-        return drawn_;
+    if (watch_.drawn || watch_.failed())
+        return watch_.drawn;
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -245,20 +243,20 @@ bool BrowserView::waitForChart(int timeoutMs)
     connect(this, &BrowserView::chartDrawn, &loop, &QEventLoop::quit);
     connect(this, &BrowserView::chartFailed, &loop, [this, &loop] {
         // Given up on by the timeout only: the chart may still come.
-        if (loadFailed_ || chartFailed_)
+        if (watch_.failed())
             loop.quit();
     });
     deadline.start(timeoutMs);
     loop.exec();
-    return drawn_;
+    return watch_.drawn;
 }
 
 QImage BrowserView::drawImage()
 {
     if (hasDocument_) {
         // A resize since the last drawn frame: let the page lay itself out anew first.
-        if (drawn_ && size() != drawnSize_) {
-            drawn_ = false;
+        if (watch_.drawn && size() != drawnSize_) {
+            watch_.drawn = false;
             page_->requestFrames(++frameRequest_);
         }
         waitForChart(kSnapshotWaitMs);

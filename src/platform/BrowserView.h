@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart/FastChart.h"
-#include "snapshot/SaveChartImage.h"
+#include "snapshot/ChartView.h"
 
 #include <QImage>
 #include <QPointer>
@@ -44,7 +44,7 @@ public:
     QImage drawImage();
 
     /// True once the current page has marked its chart drawn and a frame has passed since.
-    bool isChartDrawn() const { return drawn_; }
+    bool isChartDrawn() const { return watch_.drawn; }
     /// Runs events until the chart is drawn, the page failed to load or `timeoutMs` passed.
     bool waitForChart(int timeoutMs);
     /// True once the page that readies the browser before the first document has drawn.
@@ -78,12 +78,18 @@ private:
     bool closing_ = false;
     bool hasDocument_ = false;
     bool warmedUp_ = false;
-    bool loadFailed_ = false;
-    bool chartFailed_ = false; ///< the page marked its chart "error", or its process ended
-    bool drawn_ = false;
+    /// What is known of the current page's chart; made anew when a page starts.
+    struct ChartWatch {
+        bool drawn = false;
+        bool loadFailed = false;
+        bool chartFailed = false; ///< the page marked its chart "error", or its process ended
+        int awaitedFrame = 0; ///< the request waiting for the surface to paint, or 0
+        bool failed() const { return loadFailed || chartFailed; }
+    };
+
+    ChartWatch watch_;
     int generation_ = 0; ///< bumped for every navigation, so stale messages are ignored
     int frameRequest_ = 0; ///< bumped for every wait for fresh frames
-    int awaitedFrame_ = 0; ///< the request waiting for the surface to paint, or 0
     QPointer<QObject> watchedSurface_; ///< the widget Qt WebEngine paints the page into
     QSize drawnSize_;
     QTimer watchTimeout_;

@@ -1,5 +1,6 @@
 #include "platform/ProgramFolder.h"
 
+#include "base/FolderPath.h"
 #include "platform/PathText.h"
 
 #include <QCoreApplication>
@@ -9,10 +10,7 @@ namespace tarnwick {
 
 std::string programFolder()
 {
-    std::string folder = fromQtPath(QCoreApplication::applicationDirPath());
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
+    return withoutTrailingSlashes(fromQtPath(QCoreApplication::applicationDirPath()));
 }
 
 } // namespace tarnwick

@@ -3,9 +3,6 @@
 #include "base/Error.h"
 #include "base/ReplacingFile.h"
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -13,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// After <cstddef> and <cstdio>: jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 #if JPEG_LIB_VERSION != 62
 #error "The JPEG writer is written against libjpeg's interface 62 (libjpeg62-turbo)"

@@ -1,20 +1,10 @@
 #pragma once
 
-#include "snapshot/Bitmap.h"
+#include "snapshot/ChartView.h"
 
 #include <string>
 
 namespace tarnwick {
-
-/// What the snapshot needs of the browser view.
-class ChartView {
-public:
-    virtual ~ChartView() = default;
-    /// False until the view has been given its first page.
-    virtual bool hasDocument() const = 0;
-    /// The document drawn into a white bitmap of the view's current size.
-    virtual Bitmap drawDocument() = 0;
-};
 
 /// The text from the last "." to the end, unless a "/" follows that "."; else empty.
 std::string pictureExtension(const std::string& path);
