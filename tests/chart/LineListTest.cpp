@@ -157,7 +157,13 @@ TEST(LineList, FailedWriteLeavesTheEarlierFileWholeAndNoTemporary)
     struct stat info { };
     ASSERT_EQ(::stat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
-    EXPECT_EQ(test::temporaryFilesIn("/dev"), std::vector<std::string> {});
+    // /dev itself only: other programs' temporaries come and go below it, in /dev/shm.
+    std::vector<std::string> neighbours;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev")) {
+        if (entry.path().filename().string().starts_with("full.tmp-"))
+            neighbours.push_back(entry.path().string());
+    }
+    EXPECT_EQ(neighbours, std::vector<std::string> {});
 }
 
 TEST(LineList, ReplacedFileIsMadeAsANewFileAndLinksAreFollowed)
