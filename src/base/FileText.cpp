@@ -54,8 +54,9 @@ FileText FileText::fromOpenFile(int fd, const std::string& path)
     if (::fstat(fd, &info) != 0 || at < 0 || info.st_size <= at)
         return FileText(readOpenFile(fd, path));
     const auto size = static_cast<std::size_t>(info.st_size);
-    // Private and read-only: the pages are the cache's own, faulted in here all at once.
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // Private and read-only: the pages are the cache's own, faulted in by the threads that
+    // convert them rather than all at once here.
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (map == MAP_FAILED)
         return FileText(readOpenFile(fd, path));
     ::close(fd);
