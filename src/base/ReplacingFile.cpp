@@ -90,6 +90,16 @@ void ReplacingFile::commit()
     if (durable_)
         file_->sync();
     file_->close();
+    // Not durable: swapped with a regular file in its place, then that file removed. A
+    // rename over a file would first write the new one out (ext4 does, to stand in for
+    // the missing sync), which costs more than the whole write for a large page.
+    struct stat info { };
+    if (!durable_ && ::lstat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+        return;
+    }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throwCannotCreate(path_, errno);
     temporary_.clear();

@@ -113,7 +113,7 @@ private:
 std::shared_ptr<const FastChart> CreateHighChart(
     const std::string& programFolder, const std::string& logPath, RunState& state, const ChartBuild& build)
 {
-    std::string logText = readLogText(logPath);
+    FileText logText = mapLogText(logPath);
 
     StreamedPage page(programFolder);
     ConversionOptions options;

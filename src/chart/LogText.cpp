@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileIo.h"
+#include "base/FileText.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -12,7 +13,7 @@ namespace {
 
 // UTF-16 code units to bytes, each unit below 256; the odd last byte of a cut-off write
 // is no character and is dropped.
-std::string narrowUtf16(const std::string& wide, bool bigEndian, const std::string& path)
+std::string narrowUtf16(std::string_view wide, bool bigEndian, const std::string& path)
 {
     std::string text(wide.size() / 2, '\0');
     unsigned high = 0;
@@ -29,7 +30,7 @@ std::string narrowUtf16(const std::string& wide, bool bigEndian, const std::stri
 
 } // namespace
 
-std::string readLogText(const std::string& path)
+FileText mapLogText(const std::string& path)
 {
     const int fd = openRegularFile(path);
     unsigned char mark[3] = {};
@@ -45,14 +46,19 @@ std::string readLogText(const std::string& path)
     if (got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
         // Read past the mark rather than move a log of hundreds of megabytes down by three.
         ::lseek(fd, 3, SEEK_SET);
-        return readOpenFile(fd, path);
+        return FileText::fromOpenFile(fd, path);
     }
     const bool little = got >= 2 && mark[0] == 0xFF && mark[1] == 0xFE;
     const bool big = got >= 2 && mark[0] == 0xFE && mark[1] == 0xFF;
     if (!little && !big)
-        return readOpenFile(fd, path);
+        return FileText::fromOpenFile(fd, path);
     ::lseek(fd, 2, SEEK_SET);
-    return narrowUtf16(readOpenFile(fd, path), big, path);
+    return FileText(narrowUtf16(FileText::fromOpenFile(fd, path).view(), big, path));
+}
+
+std::string readLogText(const std::string& path)
+{
+    return mapLogText(path).str();
 }
 
 } // namespace tarnwick

@@ -26,7 +26,6 @@ constexpr std::size_t kLargestChunk = 1u << 20;
 
 struct Slot {
     SeriesChunk chunk;
-    bool nul = false; // the piece holds a NUL byte and was left for the committer
     bool ready = false;
     std::exception_ptr failure;
 };
@@ -132,11 +131,7 @@ private:
     void convert(std::string_view piece, Slot& slot)
     {
         try {
-            // Where a NUL byte sits, the line rule may look beyond a piece: the rest of the
-            // log is then converted as one piece, in order.
-            slot.nul = !piece.empty() && std::memchr(piece.data(), '\0', piece.size()) != nullptr;
-            if (!slot.nul)
-                convertChunk(piece, columns_ && plain_.load(std::memory_order_relaxed), slot.chunk);
+            convertChunk(piece, columns_ && plain_.load(std::memory_order_relaxed), slot.chunk);
             if (!slot.chunk.plain)
                 plain_.store(false, std::memory_order_relaxed);
         } catch (...) {
@@ -171,14 +166,7 @@ private:
     {
         if (slot.failure)
             std::rethrow_exception(std::exchange(slot.failure, nullptr));
-        bool last = i + 1 == pieces_.size();
-        if (slot.nul) {
-            slot.nul = false;
-            const std::size_t start = static_cast<std::size_t>(pieces_[i].data() - text_.data());
-            convertChunk(text_.substr(start), columns_ && plain_, slot.chunk);
-            plain_ = plain_ && slot.chunk.plain;
-            last = true;
-        }
+        const bool last = i + 1 == pieces_.size();
         SeriesChunk& chunk = slot.chunk;
         if (chunk.recorded && state_.FirstReadingTime.empty()) {
             state_.FirstReadingTime = chunk.time;
@@ -246,6 +234,13 @@ ConvertedLog convertLog(
 {
     std::string text = std::move(logText);
     return Conversion(text, state, write, options, true).run();
+}
+
+ConvertedLog convertLog(
+    FileText&& logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options)
+{
+    FileText text = std::move(logText);
+    return Conversion(text.view(), state, write, options, true).run();
 }
 
 TextBuffer buildSeriesText(std::string_view logText, RunState& state)

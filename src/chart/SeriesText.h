@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileText.h"
 #include "base/TextBuffer.h"
 #include "chart/FastChart.h"
 #include "chart/RunState.h"
@@ -43,6 +44,8 @@ ConvertedLog convertLog(std::string_view logText, RunState& state, const SeriesW
 /// The same, giving the log's memory back as it is converted.
 ConvertedLog convertLog(
     std::string&& logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options = {});
+ConvertedLog convertLog(
+    FileText&& logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options = {});
 
 /// The whole series text of a log, converted on one thread.
 TextBuffer buildSeriesText(std::string_view logText, RunState& state);

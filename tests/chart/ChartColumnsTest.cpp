@@ -157,6 +157,10 @@ TEST(ChartColumns, PiecesOnManyThreadsGiveWhatOneThreadGives)
     const std::string log = generatedLog(20'000);
     const std::size_t half = log.find("\n", log.size() / 2) + 1;
     const std::size_t late = log.find("\n", log.size() - 5000) + 1;
+    const std::string nulLines("\0\0"
+                               "21/02/2020 14:05:30,12.64\0\r\n"
+                               "21/02/2020 14:05:31,12.6\r\0\0\n\0",
+        59);
     const struct {
         std::string name;
         std::string text;
@@ -170,6 +174,9 @@ TEST(ChartColumns, PiecesOnManyThreadsGiveWhatOneThreadGives)
         { "first reading fails",
             "Date\r\n" + std::string(20'000, ' ') + "\r\n21/02/2020 14:05:30\r\n" + log },
         { "nul late", log.substr(0, late) + std::string("\0\0x\r\n", 5) + log.substr(late) },
+        // NULs at piece starts, before and inside line ends, in two places.
+        { "nuls around line ends",
+            log.substr(0, half) + nulLines + log.substr(half, late - half) + nulLines + log.substr(late) },
         { "lf cr and lone cr", log.substr(0, half) + "\r\r\n\n\r" + log.substr(half) },
     };
     for (const auto& l : logs) {
@@ -186,6 +193,7 @@ TEST(ChartColumns, PiecesOnManyThreadsGiveWhatOneThreadGives)
             }
         }
     }
+    EXPECT_TRUE(convert(logs[7].text, 3, 1).series.starts_with("[[Date.UTC(")) << "NULs break no line";
     const Converted errorLate = convert(logs[2].text, 8, 4096);
     EXPECT_TRUE(errorLate.series.starts_with("error Line ")) << errorLate.series.substr(0, 80);
     EXPECT_TRUE(errorLate.series.ends_with(": List index out of bounds (1)"));
