@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/LargeMemory.h"
+#include "base/RetryingIo.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -58,10 +59,8 @@ std::string readOpenFile(int fd, const std::string& path)
     }
     char chunk[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        const ssize_t got = readRetrying(fd, chunk, sizeof chunk);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
             const int err = errno;
             ::close(fd);
             throwCannotOpen(path, err);
@@ -146,6 +145,18 @@ void OutputFile::close()
     fd_ = -1;
     if (::close(fd) != 0)
         throw WriteError(errno);
+}
+
+bool syncFolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 } // namespace tarnwick

@@ -18,6 +18,8 @@ std::string readOpenFile(int fd, const std::string& path);
 
 /// True only when `path` names an existing file; a folder does not count.
 bool fileExists(const std::string& path);
+/// Puts the folder's entry for `path` on the disk (after a rename or a new file); false when it cannot.
+bool syncFolderOf(const std::string& path);
 
 /// "Stream write error", keeping the errno of the failed write, sync or close for a
 /// caller that reports it in its own words.

@@ -103,6 +103,9 @@ void ReplacingFile::commit()
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throwCannotCreate(path_, errno);
     temporary_.clear();
+    // The new name on the disk too: a power cut now must not bring the earlier file back.
+    if (durable_)
+        syncFolderOf(target_);
 }
 
 } // namespace tarnwick

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/FileIo.h"
 #include "base/FileText.h"
+#include "base/RetryingIo.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -34,10 +35,7 @@ FileText mapLogText(const std::string& path)
 {
     const int fd = openRegularFile(path);
     unsigned char mark[3] = {};
-    ssize_t got;
-    do
-        got = ::pread(fd, mark, sizeof mark, 0);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = preadRetrying(fd, mark, sizeof mark, 0);
     if (got < 0) {
         const int err = errno;
         ::close(fd);

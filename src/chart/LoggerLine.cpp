@@ -1,5 +1,6 @@
 #include "chart/LoggerLine.h"
 
+#include "base/Load8.h"
 #include "chart/DateUtc.h"
 
 #include <array>
@@ -56,13 +57,6 @@ constexpr std::array<char, 200> kTwoDigits = [] {
     return digits;
 }();
 constexpr std::size_t kLongestVolts = 16;
-
-std::uint64_t load8(const char* p)
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
 
 // Digits with at most one decimal point, at least one digit, and no leading zero the page
 // would drop: a plain number as it stands.

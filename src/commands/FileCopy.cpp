@@ -49,19 +49,6 @@ bool isRegularOrMissing(const std::string& path)
     return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
-// Puts the folder's entry for `path` on the disk.
-bool syncFolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 } // namespace
 
 bool copyToNewFile(const std::string& from, const std::string& to)

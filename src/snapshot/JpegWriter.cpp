@@ -92,7 +92,8 @@ void writeJpeg(const Bitmap& bitmap, const std::string& path)
         throw std::invalid_argument("writeJpeg: bitmap size does not match its pixels");
 
     // In place of an earlier picture only once whole: a full disk leaves that one be.
-    ReplacingFile file(path);
+    // A picture is the user's own file: on the disk before it takes the earlier one's place.
+    ReplacingFile file(path, ReplacingFile::Options { .durable = true });
 
     // libjpeg reads the rows but its interface is not const.
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(bitmap.height));

@@ -140,7 +140,8 @@ void writePng(const Bitmap& bitmap, const std::string& path)
         throw std::invalid_argument("writePng: bitmap size does not match its pixels");
 
     // In place of an earlier picture only once whole: a full disk leaves that one be.
-    ReplacingFile file(path);
+    // A picture is the user's own file: on the disk before it takes the earlier one's place.
+    ReplacingFile file(path, ReplacingFile::Options { .durable = true });
     file.write(kSignature.data(), kSignature.size());
 
     std::uint8_t header[13];
