@@ -10,6 +10,7 @@ import { readout, readoutText } from './readout.js';
 import { chooseInterval, tickLabel, timeTicks } from './timeTicks.js';
 import { valueRange, valueTicks } from './valueAxis.js';
 import { Hover } from './Hover.js';
+import { Legend } from './Legend.js';
 import { Navigator } from './Navigator.js';
 import { PlotMouse } from './PlotMouse.js';
 import { View } from './View.js';
@@ -63,7 +64,7 @@ export class StockChart {
       title.textContent = opts.title.text;
       Object.assign(title.style, opts.title.style, { height: TITLE_HEIGHT + 'px', lineHeight: TITLE_HEIGHT + 'px' });
     }
-    this.legendEl = opts.legend.enabled ? this.buildLegend() : null;
+    this.legend = opts.legend.enabled ? new Legend(root, opts.legend, opts.series) : null;
     this.mainHost = el('div', 'tw-main', root);
     // Both plots get their data and size at birth, so each draws once, in uPlot's first commit.
     const h = this.heights();
@@ -111,13 +112,11 @@ export class StockChart {
   heights() {
     const { opts } = this;
     const title = opts.title.text ? TITLE_HEIGHT : SPACING;
-    const legend = opts.legend;
-    const legendFlow =
-      this.legendEl && !legend.floating && legend.verticalAlign !== 'middle' ? this.legendEl.offsetHeight + 8 : 0;
+    const legendFlow = this.legend ? this.legend.flowHeight() : 0;
     const nav = opts.navigator.enabled ? NAV_GAP + opts.navigator.height + NAV_AXIS_HEIGHT : 0;
     const scroll = opts.scrollbar.enabled ? SCROLLBAR_HEIGHT + 4 : 0;
     const main = Math.max(80, this.height - title - legendFlow - nav - scroll - 4);
-    const mainTop = title + (legend.verticalAlign === 'top' ? legendFlow : 0);
+    const mainTop = title + (opts.legend.verticalAlign === 'top' ? legendFlow : 0);
     const navTop = mainTop + main + NAV_GAP;
     const scrollTop = mainTop + main + nav + 4;
     return { title, legendFlow, nav, scroll, main, mainTop, navTop, scrollTop };
@@ -296,7 +295,7 @@ export class StockChart {
   place(h) {
     this.root.style.height = this.height + 'px';
     this.mainHost.style.top = h.mainTop + 'px';
-    if (this.legendEl) this.placeLegend(h);
+    if (this.legend) this.legend.place(this.width, this.height, h.title);
   }
 
   layout() {
@@ -326,45 +325,6 @@ export class StockChart {
       width: b.width / r,
       height: b.height / r,
     };
-  }
-
-  buildLegend() {
-    const l = this.opts.legend;
-    const s = this.opts.series;
-    const box = el('div', 'tw-legend' + (l.layout === 'vertical' ? ' tw-vertical' : ''), this.root);
-    Object.assign(box.style, {
-      background: l.backgroundColor,
-      border: l.borderWidth ? `${l.borderWidth}px solid ${l.borderColor}` : 'none',
-      color: l.itemColor,
-    });
-    const item = el('div', 'tw-legend-item', box);
-    const symbol = el('span', 'tw-legend-symbol', item);
-    symbol.style.borderTop = `${Math.max(1, s.lineWidth)}px solid ${s.color}`;
-    el('span', 'tw-legend-name', item).textContent = s.name;
-    return box;
-  }
-
-  placeLegend(h) {
-    const l = this.opts.legend;
-    const box = this.legendEl;
-    const w = box.offsetWidth;
-    const bh = box.offsetHeight;
-    let left;
-    if (l.align === 'left') left = SPACING + l.x;
-    else if (l.align === 'right') left = this.width - SPACING - w + l.x;
-    else left = (this.width - w) / 2 + l.x;
-    let top;
-    if (l.floating || l.verticalAlign === 'middle') {
-      if (l.verticalAlign === 'top') top = SPACING + l.y;
-      else if (l.verticalAlign === 'bottom') top = this.height - SPACING - bh + l.y;
-      else top = (this.height - bh) / 2 + l.y;
-    } else if (l.verticalAlign === 'top') {
-      top = h.title + l.y;
-    } else {
-      top = this.height - bh - 4 + l.y;
-    }
-    box.style.left = Math.round(left) + 'px';
-    box.style.top = Math.round(top) + 'px';
   }
 
   /** The chart as scripts see it (and tests): extremes, the series, what is drawn. */
