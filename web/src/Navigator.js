@@ -103,7 +103,13 @@ export class Navigator {
             this.interval = chooseInterval(max - min, u.bbox.width / uPlot.pxRatio, 110);
             return timeTicks(min, max, this.interval);
           },
-          values: (u, splits) => labelsInside(u, splits, splits.map((t) => tickLabel(t, this.interval)), AXIS_FONT),
+          values: (u, splits) =>
+            labelsInside(
+              u,
+              splits,
+              splits.map((t) => tickLabel(t, this.interval)),
+              AXIS_FONT,
+            ),
         },
         { scale: 'y', show: false },
       ],

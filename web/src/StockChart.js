@@ -174,7 +174,12 @@ export class StockChart {
         return timeTicks(min, max, this.xInterval);
       },
       values: (u, splits) =>
-        (this.xLabels = labelsInside(u, splits, splits.map((t) => tickLabel(t, this.xInterval)), xAxis.font)),
+        (this.xLabels = labelsInside(
+          u,
+          splits,
+          splits.map((t) => tickLabel(t, this.xInterval)),
+          xAxis.font,
+        )),
     };
     const yAxis = {
       scale: 'y',

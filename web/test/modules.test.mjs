@@ -59,8 +59,17 @@ describe('time axis ticks', () => {
 
 describe('series preparation', () => {
   it('sorts merged logs by time, stable, with texts as gaps', () => {
-    const second = [[5000, 1], [6000, 2], [7000, 'n/a']];
-    const first = [[1000, 10], [2000, 11], [6000, 12], [9000, 13]];
+    const second = [
+      [5000, 1],
+      [6000, 2],
+      [7000, 'n/a'],
+    ];
+    const first = [
+      [1000, 10],
+      [2000, 11],
+      [6000, 12],
+      [9000, 13],
+    ];
     const s = prepareSeries([...first, ...second, [NaN, 4], [3000, null]]);
     assert.deepEqual([...s.t], [1000, 2000, 3000, 5000, 6000, 6000, 7000, 9000]);
     assert.deepEqual([...s.v], [10, 11, NaN, 1, 12, 2, NaN, 13]);
@@ -75,8 +84,14 @@ describe('series preparation', () => {
     for (let i = 0; i < n; i++) pts.push([((i * 7919) % n) * 10, i]);
     const s = prepareSeries(pts);
     const ref = [...pts].sort((a, b) => a[0] - b[0]);
-    assert.deepEqual([...s.t], ref.map((p) => p[0]));
-    assert.deepEqual([...s.v], ref.map((p) => p[1]));
+    assert.deepEqual(
+      [...s.t],
+      ref.map((p) => p[0]),
+    );
+    assert.deepEqual(
+      [...s.v],
+      ref.map((p) => p[1]),
+    );
   });
 
   it('reads an empty or missing series as no readings', () => {
@@ -88,7 +103,12 @@ describe('series preparation', () => {
   });
 
   it('finds the nearest reading with a value, past gaps', () => {
-    const s = prepareSeries([[0, 1], [10, 'x'], [20, 'x'], [40, 3]]);
+    const s = prepareSeries([
+      [0, 1],
+      [10, 'x'],
+      [20, 'x'],
+      [40, 3],
+    ]);
     assert.equal(nearestReading(s, 12), 0);
     assert.equal(nearestReading(s, 31), 3);
     assert.equal(nearestReading(prepareSeries([[0, 'x']]), 0), -1);
@@ -117,7 +137,14 @@ describe('decimation', () => {
   });
 
   it('passes few readings through, one beyond each edge, with gaps as null', () => {
-    const g = prepareSeries([[0, 1], [10, 2], [20, 'x'], [30, 4], [40, 5], [50, 6]]);
+    const g = prepareSeries([
+      [0, 1],
+      [10, 2],
+      [20, 'x'],
+      [30, 4],
+      [40, 5],
+      [50, 6],
+    ]);
     const d = decimate(g, 12, 35, 100);
     assert.deepEqual(d.x, [10, 20, 30, 40]);
     assert.deepEqual(d.y, [2, null, 4, 5]);
