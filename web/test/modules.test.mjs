@@ -5,6 +5,8 @@ import { decimate } from '../src/decimate.js';
 import { formatDate, formatNumber, formatTemplate } from '../src/format.js';
 import { nearestReading, prepareSeries } from '../src/series.js';
 import { chooseInterval, tickLabel, timeTicks, tooltipDateFormat } from '../src/timeTicks.js';
+import { valueRange, valueTicks } from '../src/valueAxis.js';
+import { View } from '../src/View.js';
 
 const T0 = Date.UTC(2020, 1, 22, 4, 46, 10);
 
@@ -158,5 +160,39 @@ describe('decimation', () => {
     const d = decimate(prepareSeries(dense), 0, 9999, 100);
     assert.equal(d.y.filter((y) => y === null).length, 1);
     assert.ok(d.x.length < 500);
+  });
+});
+
+describe('the view and the value axis', () => {
+  it('keeps the window inside the log and at least the minimum span wide, telling each change', () => {
+    const view = new View({ min: 0, max: 1000 }, 10);
+    const heard = [];
+    view.onChange((v) => heard.push([v.min, v.max]));
+    // Asked for min, max; shown lo, hi.
+    const cases = [
+      [100, 200, 100, 200],
+      [-50, 50, 0, 100],
+      [950, 1100, 850, 1000],
+      [500, 502, 496, 506],
+      [-1e9, 1e9, 0, 1000],
+      [NaN, NaN, 0, 1000],
+    ];
+    for (const [min, max, lo, hi] of cases) {
+      view.set(min, max);
+      assert.deepEqual(view.range(), { min: lo, max: hi }, `${min}..${max}`);
+    }
+    view.set(100, 200);
+    view.reset();
+    assert.deepEqual(heard, [...cases.map(([, , lo, hi]) => [lo, hi]), [100, 200], [0, 1000]]);
+  });
+
+  it('widens a fixed tick interval only where its labels would crowd', () => {
+    const axis = { tickInterval: 0.5 };
+    assert.deepEqual(valueRange(10, 14, axis, 400), { range: [9.5, 14.5], step: 0.5 });
+    assert.deepEqual(valueRange(10, 14, axis, 40), { range: [7.5, 15], step: 2.5 });
+    assert.deepEqual(valueRange(10, 14, { min: 0, max: 20, tickInterval: 5 }, 400), { range: [0, 20], step: 5 });
+    assert.deepEqual(valueRange(undefined, undefined, { max: 15 }, 400), { range: [0, 15], step: undefined });
+    assert.deepEqual(valueTicks(9.5, 11, 0.5), [9.5, 10, 10.5, 11]);
+    assert.deepEqual(valueTicks(0.1, 0.35, 0.1), [0.1, 0.2, 0.3]);
   });
 });
