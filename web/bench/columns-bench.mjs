@@ -147,7 +147,10 @@ try {
   const off = 'big/no-readout.htm';
   await writeFile(join(folder.dir, off), withoutReadout(await chartPageHtml(columnsReference)), 'latin1');
   console.log(`\n${size.toLocaleString('en')} readings through the columns road (${(bytes.length / 1048576).toFixed(0)} MB)`);
-  for (const [name, path] of [['readout on ', on], ['readout off', off]]) {
+  for (const [name, path] of [
+    ['readout on ', on],
+    ['readout off', off],
+  ]) {
     const r = { load: [], file: [] };
     for (let i = 0; i < runs; i++) {
       const l = await load(browser, base + path);
@@ -159,7 +162,9 @@ try {
     }
     console.log(`  ${name}  load to drawn ${ms(median(r.load))}   (columns file in at ${ms(median(r.file))})`);
     console.log(`    to next frame   wheel ${ms(median(r.wheel))}  pan ${ms(median(r.pan))}  navigator ${ms(median(r.nav))}`);
-    console.log(`    to drawing done wheel ${ms(median(r.wheelDrawn))}  pan ${ms(median(r.panDrawn))}  navigator ${ms(median(r.navDrawn))}`);
+    console.log(
+      `    to drawing done wheel ${ms(median(r.wheelDrawn))}  pan ${ms(median(r.panDrawn))}  navigator ${ms(median(r.navDrawn))}`,
+    );
     console.log(`    handler's work  wheel ${ms(median(r.wheelWork))}  pan ${ms(median(r.panWork))}  navigator ${ms(median(r.navWork))}`);
   }
 
@@ -168,7 +173,10 @@ try {
   const literal = (await folder.write(await chartPageHtml(seriesText(log)), 'literal-1m.htm')).split('/').pop();
   const columns = await folder.columnsChart(columnsBytes(log), 'columns-1m');
   console.log(`\n${n.toLocaleString('en')} readings`);
-  for (const [name, path] of [['literal page', literal], ['columns road', columns]]) {
+  for (const [name, path] of [
+    ['literal page', literal],
+    ['columns road', columns],
+  ]) {
     const times = [];
     for (let i = 0; i < runs; i++) {
       const l = await load(browser, base + path);

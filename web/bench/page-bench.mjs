@@ -124,7 +124,20 @@ try {
     const chartUrl = await folder.write(await chartPageHtml(series), `chart-${n}.htm`);
     const floorUrl = await folder.write(floorHtml(series), `floor-${n}.htm`);
     const jqueryUrl = await folder.write(floorHtml(series, true), `floor-jquery-${n}.htm`);
-    const r = { chart: [], floor: [], jquery: [], heap: [], heapGc: [], floorHeap: [], zoom: [], zoomFrame: [], pan: [], panFrame: [], nav: [], navFrame: [] };
+    const r = {
+      chart: [],
+      floor: [],
+      jquery: [],
+      heap: [],
+      heapGc: [],
+      floorHeap: [],
+      zoom: [],
+      zoomFrame: [],
+      pan: [],
+      panFrame: [],
+      nav: [],
+      navFrame: [],
+    };
     for (let i = 0; i < runs; i++) {
       // Alternate the order so neither page profits from a warmer cache.
       const order = i % 2 ? ['floor', 'jquery', 'chart'] : ['chart', 'jquery', 'floor'];

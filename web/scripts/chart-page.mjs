@@ -92,11 +92,16 @@ export async function chartPageHtml(series, date = '21/02/2020') {
   const filled = lines.map((line) => {
     if (!line.includes('%%')) return line;
     return line
-      .split('%%TITLE%%').join('Battery Voltage over Time')
-      .split('%%TICKINTERVAL%%').join('0.5')
-      .split('%%VGRID%%').join('1')
-      .split('%%DATE%%').join(date)
-      .split('%%DATA%%').join(series);
+      .split('%%TITLE%%')
+      .join('Battery Voltage over Time')
+      .split('%%TICKINTERVAL%%')
+      .join('0.5')
+      .split('%%VGRID%%')
+      .join('1')
+      .split('%%DATE%%')
+      .join(date)
+      .split('%%DATA%%')
+      .join(series);
   });
   return filled.join('\r\n');
 }

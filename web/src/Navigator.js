@@ -28,14 +28,17 @@ function dragFrom(e, move, end) {
 }
 
 export class Navigator {
-  constructor(chart, root, h) {
-    this.chart = chart;
-    this.root = root;
-    const o = chart.opts;
-    if (o.navigator.enabled) {
+  /**
+   * Mounts into the chart's root. view: the shared View, which the window follows and moves;
+   * data: the series; opts: the chart's options; frame: where it goes (see place);
+   * onDraw(): called after each draw of the strip.
+   */
+  constructor(root, { view, data, opts, frame, onDraw }) {
+    Object.assign(this, { root, view, data, opts, frame, onDraw });
+    if (opts.navigator.enabled) {
       this.host = el('div', 'tw-nav', root);
-      this.host.style.top = h.navTop + 'px';
-      const d = this.plotData(chart.width - chart.plotInset.left - chart.plotInset.right);
+      this.host.style.top = frame.navTop + 'px';
+      const d = this.plotData(frame.width - frame.inset.left - frame.inset.right);
       this.plot = new uPlot(this.plotOptions(), [d.x, d.y], this.host);
       this.mask = el('div', 'tw-nav-mask', root);
       this.shadeLeft = el('div', 'tw-nav-shade tw-left', this.mask);
@@ -45,7 +48,7 @@ export class Navigator {
       this.handleRight = el('div', 'tw-nav-handle tw-right', this.mask);
       this.bindMask();
     }
-    if (o.scrollbar.enabled) {
+    if (opts.scrollbar.enabled) {
       this.scrollbar = el('div', 'tw-scrollbar', root);
       this.buttonLeft = el('div', 'tw-scroll-btn tw-left', this.scrollbar);
       this.track = el('div', 'tw-scroll-track', this.scrollbar);
@@ -53,28 +56,34 @@ export class Navigator {
       this.buttonRight = el('div', 'tw-scroll-btn tw-right', this.scrollbar);
       this.bindScrollbar();
     }
-    this.place(h);
+    this.place(frame);
+    view.onChange(() => this.update());
+  }
+
+  /** True while the strip has yet to draw for the first time. */
+  get drawPending() {
+    return Boolean(this.plot) && !this.hasDrawn;
   }
 
   plotData(widthCss) {
-    const c = this.chart;
+    const { data, view } = this;
     const columns = Math.max(1, Math.round(widthCss * uPlot.pxRatio));
-    return c.data.length ? decimate(c.data, c.full.min, c.full.max, columns) : { x: [], y: [] };
+    return data.length ? decimate(data, view.full.min, view.full.max, columns) : { x: [], y: [] };
   }
 
   plotOptions() {
-    const c = this.chart;
-    const color = c.opts.series.color;
-    const inset = c.plotInset;
+    const { opts, view, frame } = this;
+    const color = opts.series.color;
+    const inset = frame.inset;
     return {
-      width: c.width,
-      height: c.opts.navigator.height + AXIS_HEIGHT,
+      width: frame.width,
+      height: opts.navigator.height + AXIS_HEIGHT,
       padding: [0, inset.right, 0, inset.left],
       legend: { show: false },
       cursor: { show: false },
       select: { show: false },
       scales: {
-        x: { time: false, auto: false, range: () => [c.full.min, c.full.max] },
+        x: { time: false, auto: false, range: () => [view.full.min, view.full.max] },
         y: { auto: true, range: () => this.yRange() },
       },
       axes: [
@@ -90,11 +99,17 @@ export class Navigator {
           grid: { show: true, stroke: '#E6E6E6', width: 1 },
           ticks: { show: false },
           splits: (u, i, min, max) => {
-            if (!c.data.length) return [];
+            if (!this.data.length) return [];
             this.interval = chooseInterval(max - min, u.bbox.width / uPlot.pxRatio, 110);
             return timeTicks(min, max, this.interval);
           },
-          values: (u, splits) => labelsInside(u, splits, splits.map((t) => tickLabel(t, this.interval)), AXIS_FONT),
+          values: (u, splits) =>
+            labelsInside(
+              u,
+              splits,
+              splits.map((t) => tickLabel(t, this.interval)),
+              AXIS_FONT,
+            ),
         },
         { scale: 'y', show: false },
       ],
@@ -113,7 +128,7 @@ export class Navigator {
         draw: [
           () => {
             this.hasDrawn = true;
-            c.checkDrawn();
+            this.onDraw();
           },
         ],
       },
@@ -121,45 +136,46 @@ export class Navigator {
   }
 
   yRange() {
-    const { vMin, vMax } = this.chart.data;
+    const { vMin, vMax } = this.data;
     if (vMin === undefined) return [0, 1];
     const pad = (vMax - vMin) * 0.1 || Math.abs(vMax) * 0.05 || 1;
     return [vMin - pad, vMax + pad];
   }
 
-  layout(h) {
-    const c = this.chart;
+  /** Redraws the strip for a new frame: { width, inset: { left, right }, navTop, scrollTop }. */
+  layout(frame) {
+    this.frame = frame;
+    const full = this.view.full;
     if (this.plot) {
       const u = this.plot;
-      u.setSize({ width: c.width, height: c.opts.navigator.height + AXIS_HEIGHT });
-      const d = this.plotData(c.width - c.plotInset.left - c.plotInset.right);
+      u.setSize({ width: frame.width, height: this.opts.navigator.height + AXIS_HEIGHT });
+      const d = this.plotData(frame.width - frame.inset.left - frame.inset.right);
       u.batch(() => {
         u.setData([d.x, d.y], false);
-        u.setScale('x', { min: c.full.min, max: c.full.max });
+        u.setScale('x', { min: full.min, max: full.max });
       });
     }
-    this.place(h);
+    this.place(frame);
   }
 
-  // Positions of the mask over the strip and of the scrollbar, under the plot's extent.
-  place(h) {
-    const c = this.chart;
-    const inset = c.plotInset;
-    const width = c.width - inset.left - inset.right;
+  // Positions of the mask over the strip and of the scrollbar, under the plot's extent: the
+  // chart's width, the plot's insets from its sides, the tops of the strip and the scrollbar.
+  place({ width: chartWidth, inset, navTop, scrollTop }) {
+    const width = chartWidth - inset.left - inset.right;
     this.width = width;
     if (this.plot) {
-      this.host.style.top = h.navTop + 'px';
+      this.host.style.top = navTop + 'px';
       Object.assign(this.mask.style, {
         left: inset.left + 'px',
-        top: h.navTop + 'px',
+        top: navTop + 'px',
         width: width + 'px',
-        height: c.opts.navigator.height + 'px',
+        height: this.opts.navigator.height + 'px',
       });
     }
     if (this.scrollbar) {
       Object.assign(this.scrollbar.style, {
         left: inset.left + 'px',
-        top: h.scrollTop + 'px',
+        top: scrollTop + 'px',
         width: width + 'px',
         height: SCROLLBAR_HEIGHT + 'px',
       });
@@ -167,12 +183,10 @@ export class Navigator {
     this.update();
   }
 
-  // Window and thumb follow the chart's view.
+  // Window and thumb follow the view.
   update() {
-    const c = this.chart;
-    const full = c.full;
+    const { full, min, max } = this.view;
     const fullSpan = full.max - full.min;
-    const { min, max } = c.view;
     const w = this.width || 0;
     if (this.mask) {
       const a = Math.max(0, Math.min(w, ((min - full.min) / fullSpan) * w));
@@ -198,53 +212,55 @@ export class Navigator {
   }
 
   timeAt(xCss) {
-    const full = this.chart.full;
+    const full = this.view.full;
     return full.min + (xCss / this.width) * (full.max - full.min);
   }
 
   bindMask() {
-    const c = this.chart;
-    const perPixel = () => (c.full.max - c.full.min) / this.width;
+    const view = this.view;
+    const hasData = this.data.length > 0;
+    const perPixel = () => (view.full.max - view.full.min) / this.width;
     const moveWindow = (e) => {
-      const start = { ...c.view };
-      dragFrom(e, (dx) => c.setView(start.min + dx * perPixel(), start.max + dx * perPixel()));
+      const start = view.range();
+      dragFrom(e, (dx) => view.set(start.min + dx * perPixel(), start.max + dx * perPixel()));
     };
-    this.window.addEventListener('mousedown', (e) => e.button === 0 && c.data.length && moveWindow(e));
+    this.window.addEventListener('mousedown', (e) => e.button === 0 && hasData && moveWindow(e));
     this.handleLeft.addEventListener('mousedown', (e) => {
-      if (e.button !== 0 || !c.data.length) return;
-      const start = { ...c.view };
+      if (e.button !== 0 || !hasData) return;
+      const start = view.range();
       dragFrom(e, (dx) => {
-        const min = Math.min(start.min + dx * perPixel(), start.max - c.minSpan);
-        c.setView(Math.max(min, c.full.min), start.max);
+        const min = Math.min(start.min + dx * perPixel(), start.max - view.minSpan);
+        view.set(Math.max(min, view.full.min), start.max);
       });
     });
     this.handleRight.addEventListener('mousedown', (e) => {
-      if (e.button !== 0 || !c.data.length) return;
-      const start = { ...c.view };
+      if (e.button !== 0 || !hasData) return;
+      const start = view.range();
       dragFrom(e, (dx) => {
-        const max = Math.max(start.max + dx * perPixel(), start.min + c.minSpan);
-        c.setView(start.min, Math.min(max, c.full.max));
+        const max = Math.max(start.max + dx * perPixel(), start.min + view.minSpan);
+        view.set(start.min, Math.min(max, view.full.max));
       });
     });
     // A press outside the window centres it there, and the drag goes on from there.
     const recentre = (e) => {
-      if (e.button !== 0 || !c.data.length) return;
+      if (e.button !== 0 || !hasData) return;
       const x = e.clientX - this.mask.getBoundingClientRect().left;
-      const span = c.view.max - c.view.min;
+      const span = view.max - view.min;
       const at = this.timeAt(x);
-      c.setView(at - span / 2, at + span / 2);
+      view.set(at - span / 2, at + span / 2);
       moveWindow(e);
     };
     this.shadeLeft.addEventListener('mousedown', recentre);
     this.shadeRight.addEventListener('mousedown', recentre);
-    this.mask.addEventListener('dblclick', () => c.setView(c.full.min, c.full.max));
+    this.mask.addEventListener('dblclick', () => view.reset());
   }
 
   bindScrollbar() {
-    const c = this.chart;
+    const view = this.view;
+    const hasData = this.data.length > 0;
     const step = (direction) => {
-      const shift = (c.view.max - c.view.min) * 0.1 * direction;
-      c.setView(c.view.min + shift, c.view.max + shift);
+      const shift = (view.max - view.min) * 0.1 * direction;
+      view.set(view.min + shift, view.max + shift);
     };
     this.buttonLeft.addEventListener('mousedown', (e) => {
       e.preventDefault();
@@ -255,13 +271,13 @@ export class Navigator {
       step(1);
     });
     this.thumb.addEventListener('mousedown', (e) => {
-      if (e.button !== 0 || !c.data.length) return;
-      const start = { ...c.view };
+      if (e.button !== 0 || !hasData) return;
+      const start = view.range();
       dragFrom(e, (dx) => {
         const movable = this.track.clientWidth - this.thumbWidth;
-        const free = c.full.max - c.full.min - (start.max - start.min);
+        const free = view.full.max - view.full.min - (start.max - start.min);
         const dt = movable > 0 ? (dx / movable) * free : 0;
-        c.setView(start.min + dt, start.max + dt);
+        view.set(start.min + dt, start.max + dt);
       });
     });
     // A press on the track beside the thumb moves a whole window's width that way.
@@ -269,9 +285,9 @@ export class Navigator {
       if (e.target !== this.track || e.button !== 0) return;
       e.preventDefault();
       const thumbLeft = this.thumb.getBoundingClientRect().left;
-      const span = c.view.max - c.view.min;
+      const span = view.max - view.min;
       const direction = e.clientX < thumbLeft ? -1 : 1;
-      c.setView(c.view.min + direction * span, c.view.max + direction * span);
+      view.set(view.min + direction * span, view.max + direction * span);
     });
   }
 

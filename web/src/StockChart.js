@@ -3,12 +3,17 @@
 // uPlot only ever receives the decimated readings of the window in view.
 import uPlot from 'uplot';
 import { decimate } from './decimate.js';
-import { escapeHtml, formatDate, formatNumber, formatTemplate } from './format.js';
+import { formatTemplate } from './format.js';
 import { fontFamily, readOptions } from './options.js';
-import { nearestReading, prepareSeries } from './series.js';
+import { prepareSeries } from './series.js';
 import { readout, readoutText } from './readout.js';
-import { chooseInterval, tickLabel, timeTicks, tooltipDateFormat } from './timeTicks.js';
+import { chooseInterval, tickLabel, timeTicks } from './timeTicks.js';
+import { valueRange, valueTicks } from './valueAxis.js';
+import { Hover } from './Hover.js';
+import { Legend } from './Legend.js';
 import { Navigator } from './Navigator.js';
+import { PlotMouse } from './PlotMouse.js';
+import { View } from './View.js';
 import { el, labelsInside, textWidth } from './dom.js';
 
 const TITLE_HEIGHT = 34;
@@ -30,18 +35,16 @@ export class StockChart {
     this.data = data || prepareSeries(this.opts.series.data);
     this.onDrawn = onDrawn;
     const { tMin, tMax } = this.data;
-    if (this.data.length === 0) this.full = { min: 0, max: 1 };
-    else if (tMax > tMin) this.full = { min: tMin, max: tMax };
-    else this.full = { min: tMin - 30000, max: tMax + 30000 };
+    let full;
+    if (this.data.length === 0) full = { min: 0, max: 1 };
+    else if (tMax > tMin) full = { min: tMin, max: tMax };
+    else full = { min: tMin - 30000, max: tMax + 30000 };
     const minRange = this.opts.xAxis.minRange;
     const closest = this.data.closest;
-    this.minSpan = Math.max(MIN_SPAN, minRange != null ? minRange : closest ? 5 * closest : MIN_SPAN);
-    this.view = { ...this.full };
-    this.tooltipFormat = tooltipDateFormat(closest);
+    this.view = new View(full, Math.max(MIN_SPAN, minRange != null ? minRange : closest ? 5 * closest : MIN_SPAN));
     this.yRange = [0, 1];
     this.yTickInterval = this.opts.yAxis.tickInterval || 1;
     this.xInterval = null;
-    this.hoverIndex = -1;
     this.build();
     this.built = true;
     this.checkDrawn();
@@ -61,19 +64,35 @@ export class StockChart {
       title.textContent = opts.title.text;
       Object.assign(title.style, opts.title.style, { height: TITLE_HEIGHT + 'px', lineHeight: TITLE_HEIGHT + 'px' });
     }
-    this.legendEl = opts.legend.enabled ? this.buildLegend() : null;
+    this.legend = opts.legend.enabled ? new Legend(root, opts.legend, opts.series) : null;
     this.mainHost = el('div', 'tw-main', root);
     // Both plots get their data and size at birth, so each draws once, in uPlot's first commit.
     const h = this.heights();
     const plotOptions = this.mainOptions(h);
     const d = this.plotData(this.width - this.plotInset.left - this.plotInset.right);
     this.plot = new uPlot(plotOptions, [d.x, d.y], this.mainHost);
-    this.buildHover();
+    this.hover = new Hover({
+      plot: this.plot,
+      root,
+      data: this.data,
+      series: opts.series,
+      plotRect: () => this.plotRect(),
+      bounds: () => ({ width: this.width, height: this.height }),
+    });
     if (opts.navigator.enabled || opts.scrollbar.enabled) {
-      this.navigator = new Navigator(this, root, h);
+      const onDraw = () => this.checkDrawn();
+      this.navigator = new Navigator(root, { view: this.view, data: this.data, opts, frame: this.frame(h), onDraw });
     }
+    // After the navigator's: its window has moved by the time the plot has drawn.
+    this.view.onChange(() => this.redraw());
     this.place(h);
-    this.bindPlotEvents();
+    this.mouse = new PlotMouse({
+      plot: this.plot,
+      view: this.view,
+      hover: this.hover,
+      hasData: this.data.length > 0,
+      plotWidth: () => this.plotRect().width,
+    });
 
     this.onResize = () => this.resize();
     window.addEventListener('resize', this.onResize);
@@ -93,16 +112,19 @@ export class StockChart {
   heights() {
     const { opts } = this;
     const title = opts.title.text ? TITLE_HEIGHT : SPACING;
-    const legend = opts.legend;
-    const legendFlow =
-      this.legendEl && !legend.floating && legend.verticalAlign !== 'middle' ? this.legendEl.offsetHeight + 8 : 0;
+    const legendFlow = this.legend ? this.legend.flowHeight() : 0;
     const nav = opts.navigator.enabled ? NAV_GAP + opts.navigator.height + NAV_AXIS_HEIGHT : 0;
     const scroll = opts.scrollbar.enabled ? SCROLLBAR_HEIGHT + 4 : 0;
     const main = Math.max(80, this.height - title - legendFlow - nav - scroll - 4);
-    const mainTop = title + (legend.verticalAlign === 'top' ? legendFlow : 0);
+    const mainTop = title + (opts.legend.verticalAlign === 'top' ? legendFlow : 0);
     const navTop = mainTop + main + NAV_GAP;
     const scrollTop = mainTop + main + nav + 4;
     return { title, legendFlow, nav, scroll, main, mainTop, navTop, scrollTop };
+  }
+
+  // Where the navigator goes: the chart's width, the plot's insets, the tops of its parts.
+  frame(h) {
+    return { width: this.width, inset: this.plotInset, navTop: h.navTop, scrollTop: h.scrollTop };
   }
 
   yAxisFonts() {
@@ -152,7 +174,12 @@ export class StockChart {
         return timeTicks(min, max, this.xInterval);
       },
       values: (u, splits) =>
-        (this.xLabels = labelsInside(u, splits, splits.map((t) => tickLabel(t, this.xInterval)), xAxis.font)),
+        (this.xLabels = labelsInside(
+          u,
+          splits,
+          splits.map((t) => tickLabel(t, this.xInterval)),
+          xAxis.font,
+        )),
     };
     const yAxis = {
       scale: 'y',
@@ -169,7 +196,7 @@ export class StockChart {
       incrs: [1e15],
       grid: { show: y.gridLineWidth > 0, stroke: y.gridLineColor, width: y.gridLineWidth },
       ticks: { show: false },
-      splits: (u, i, min, max) => (this.data.length ? this.yTicks(min, max) : []),
+      splits: (u, i, min, max) => (this.data.length ? valueTicks(min, max, this.yTickInterval) : []),
       values: (u, splits) => (this.yLabels = splits.map((v) => formatTemplate(y.format, v))),
     };
     if (yAxis.label === undefined) delete yAxis.label;
@@ -205,54 +232,16 @@ export class StockChart {
     };
   }
 
-  /** Value axis ticks: every tickInterval, widened where that would crowd the labels. */
-  yTicks(min, max) {
-    const step = this.yTickInterval;
-    const ticks = [];
-    const k0 = Math.ceil(min / step - 1e-9);
-    const k1 = Math.floor(max / step + 1e-9);
-    for (let k = k0; k <= k1 && ticks.length < 1000; k++) ticks.push(parseFloat((k * step).toPrecision(12)));
-    return ticks;
-  }
-
-  // Range of the value axis for readings between lo and hi: padded, then out to whole ticks.
+  // Range of the value axis for readings between lo and hi (undefined: the whole log's).
   updateYRange(lo, hi) {
-    const y = this.opts.yAxis;
     const plotHeight = Math.max(40, (this.plot ? this.plot.bbox.height / uPlot.pxRatio : 0) || this.heights().main - 40);
     if (lo === undefined) {
       lo = this.data.vMin;
       hi = this.data.vMax;
     }
-    if (lo === undefined) {
-      this.yRange = [y.min ?? 0, y.max ?? 1];
-      return;
-    }
-    if (y.min !== undefined) lo = y.min;
-    if (y.max !== undefined) hi = y.max;
-    let pad = (hi - lo) * 0.05;
-    if (!(pad > 0)) pad = Math.abs(hi) * 0.01 || 0.5;
-    let step = y.tickInterval || niceStep((hi - lo + 2 * pad) / Math.max(2, plotHeight / 72));
-    // A fixed interval is kept unless it would put labels closer than 14 pixels.
-    const maxTicks = Math.max(2, Math.floor(plotHeight / 14));
-    for (let m = 0; (hi - lo + 2 * pad) / step > maxTicks && m < 60; m++) step *= [2, 2.5, 2][m % 3];
-    this.yTickInterval = step;
-    let min = y.min !== undefined ? lo : Math.floor((lo - pad) / step) * step;
-    let max = y.max !== undefined ? hi : Math.ceil((hi + pad) / step) * step;
-    if (!(max > min)) max = min + step;
-    this.yRange = [min, max];
-  }
-
-  /** Shows the time window [min, max], kept inside the log and at least minRange wide. */
-  setView(min, max) {
-    const full = this.full;
-    const fullSpan = full.max - full.min;
-    let span = Math.min(fullSpan, Math.max(this.minSpan, max - min));
-    if (!Number.isFinite(span)) span = fullSpan;
-    let lo = Number.isFinite(min) ? min : full.min;
-    if (max - min < span) lo -= (span - (max - min)) / 2;
-    lo = Math.min(Math.max(lo, full.min), full.max - span);
-    this.view = { min: lo, max: lo + span };
-    this.redraw();
+    const { range, step } = valueRange(lo, hi, this.opts.yAxis, plotHeight);
+    this.yRange = range;
+    if (step !== undefined) this.yTickInterval = step;
   }
 
   // Decimated readings of the view for a plot this many CSS pixels wide; sets the value range.
@@ -277,8 +266,7 @@ export class StockChart {
 
   afterDraw() {
     this.hasDrawn = true;
-    if (this.navigator) this.navigator.update();
-    if (this.hoverIndex >= 0) this.showHover(this.hoverIndex);
+    this.hover.refresh();
     this.publishReadout();
     this.container.dispatchEvent(new CustomEvent('chartdraw'));
     this.checkDrawn();
@@ -287,7 +275,7 @@ export class StockChart {
   // Tells once, when the plot and the navigator's strip have both drawn.
   checkDrawn() {
     if (this.signalled || !this.built || !this.hasDrawn) return;
-    if (this.navigator && this.navigator.plot && !this.navigator.hasDrawn) return;
+    if (this.navigator && this.navigator.drawPending) return;
     this.signalled = true;
     if (this.onDrawn) this.onDrawn();
   }
@@ -312,14 +300,14 @@ export class StockChart {
   place(h) {
     this.root.style.height = this.height + 'px';
     this.mainHost.style.top = h.mainTop + 'px';
-    if (this.legendEl) this.placeLegend(h);
+    if (this.legend) this.legend.place(this.width, this.height, h.title);
   }
 
   layout() {
     const h = this.heights();
     this.place(h);
     this.plot.setSize({ width: this.width, height: h.main });
-    if (this.navigator) this.navigator.layout(h);
+    if (this.navigator) this.navigator.layout(this.frame(h));
   }
 
   resize() {
@@ -344,187 +332,6 @@ export class StockChart {
     };
   }
 
-  buildLegend() {
-    const l = this.opts.legend;
-    const s = this.opts.series;
-    const box = el('div', 'tw-legend' + (l.layout === 'vertical' ? ' tw-vertical' : ''), this.root);
-    Object.assign(box.style, {
-      background: l.backgroundColor,
-      border: l.borderWidth ? `${l.borderWidth}px solid ${l.borderColor}` : 'none',
-      color: l.itemColor,
-    });
-    const item = el('div', 'tw-legend-item', box);
-    const symbol = el('span', 'tw-legend-symbol', item);
-    symbol.style.borderTop = `${Math.max(1, s.lineWidth)}px solid ${s.color}`;
-    el('span', 'tw-legend-name', item).textContent = s.name;
-    return box;
-  }
-
-  placeLegend(h) {
-    const l = this.opts.legend;
-    const box = this.legendEl;
-    const w = box.offsetWidth;
-    const bh = box.offsetHeight;
-    let left;
-    if (l.align === 'left') left = SPACING + l.x;
-    else if (l.align === 'right') left = this.width - SPACING - w + l.x;
-    else left = (this.width - w) / 2 + l.x;
-    let top;
-    if (l.floating || l.verticalAlign === 'middle') {
-      if (l.verticalAlign === 'top') top = SPACING + l.y;
-      else if (l.verticalAlign === 'bottom') top = this.height - SPACING - bh + l.y;
-      else top = (this.height - bh) / 2 + l.y;
-    } else if (l.verticalAlign === 'top') {
-      top = h.title + l.y;
-    } else {
-      top = this.height - bh - 4 + l.y;
-    }
-    box.style.left = Math.round(left) + 'px';
-    box.style.top = Math.round(top) + 'px';
-  }
-
-  buildHover() {
-    const over = this.plot.over;
-    this.crosshair = el('div', 'tw-crosshair', over);
-    this.marker = el('div', 'tw-marker', over);
-    const size = Math.max(8, this.opts.series.lineWidth + 6);
-    Object.assign(this.marker.style, {
-      width: size + 'px',
-      height: size + 'px',
-      marginLeft: -size / 2 + 'px',
-      marginTop: -size / 2 + 'px',
-      background: this.opts.series.color,
-    });
-    this.selection = el('div', 'tw-select', over);
-    this.tooltip = el('div', 'tw-tooltip', this.root);
-    this.tooltip.style.borderColor = this.opts.series.color;
-    this.hideHover();
-  }
-
-  hideHover() {
-    this.hoverIndex = -1;
-    this.crosshair.style.display = 'none';
-    this.marker.style.display = 'none';
-    this.tooltip.style.display = 'none';
-  }
-
-  hoverAt(xCss) {
-    const u = this.plot;
-    const i = nearestReading(this.data, u.posToVal(xCss, 'x'));
-    if (i < 0) this.hideHover();
-    else this.showHover(i);
-  }
-
-  showHover(i) {
-    const u = this.plot;
-    const { t, v } = this.data;
-    const x = u.valToPos(t[i], 'x');
-    const y = u.valToPos(v[i], 'y');
-    const r = this.plotRect();
-    if (!(x >= -0.5 && x <= r.width + 0.5)) {
-      this.hideHover();
-      return;
-    }
-    this.hoverIndex = i;
-    this.crosshair.style.display = 'block';
-    this.crosshair.style.transform = `translateX(${Math.round(x)}px)`;
-    const inside = y >= 0 && y <= r.height;
-    this.marker.style.display = inside ? 'block' : 'none';
-    this.marker.style.transform = `translate(${x}px, ${y}px)`;
-
-    const s = this.opts.series;
-    const value = s.valuePrefix + formatNumber(v[i], s.valueDecimals) + s.valueSuffix;
-    this.tooltip.innerHTML =
-      `<span class="tw-tip-head">${escapeHtml(formatDate(this.tooltipFormat, t[i]))}</span><br>` +
-      `<span class="tw-tip-dot" style="color:${escapeHtml(s.color)}">\u25CF</span> ` +
-      `<span class="tw-tip-name">${escapeHtml(s.name)}</span>: <b class="tw-tip-value">${escapeHtml(value)}</b>`;
-    const tip = this.tooltip;
-    tip.style.display = 'block';
-    const tw = tip.offsetWidth;
-    const th = tip.offsetHeight;
-    const px = r.left + x;
-    const py = r.top + (inside ? y : r.height / 2);
-    let left = px + 14;
-    if (left + tw > this.width - 2) left = px - 14 - tw;
-    left = Math.max(2, left);
-    let top = py - th - 12;
-    if (top < 2) top = py + 14;
-    top = Math.min(top, this.height - th - 2);
-    tip.style.left = Math.round(left) + 'px';
-    tip.style.top = Math.round(top) + 'px';
-  }
-
-  bindPlotEvents() {
-    const over = this.plot.over;
-    const xOf = (e) => e.clientX - over.getBoundingClientRect().left;
-    let drag = null;
-
-    over.addEventListener('mousemove', (e) => {
-      if (!drag) this.hoverAt(xOf(e));
-    });
-    over.addEventListener('mouseleave', () => {
-      if (!drag) this.hideHover();
-    });
-    over.addEventListener('mousedown', (e) => {
-      if (e.button !== 0 || !this.data.length) return;
-      e.preventDefault();
-      const x0 = xOf(e);
-      drag = { x0, view: { ...this.view }, zoom: e.shiftKey, moved: false };
-      over.classList.add(drag.zoom ? 'tw-zooming' : 'tw-panning');
-      const move = (ev) => {
-        const x = xOf(ev);
-        if (Math.abs(x - x0) > 2) drag.moved = true;
-        if (!drag.moved) return;
-        if (drag.zoom) {
-          const a = Math.max(0, Math.min(x0, x));
-          const b = Math.min(this.plotRect().width, Math.max(x0, x));
-          Object.assign(this.selection.style, { display: 'block', left: a + 'px', width: b - a + 'px' });
-        } else {
-          const w = this.plotRect().width;
-          const dt = ((x0 - x) * (drag.view.max - drag.view.min)) / w;
-          this.setView(drag.view.min + dt, drag.view.max + dt);
-        }
-      };
-      const up = (ev) => {
-        window.removeEventListener('mousemove', move, true);
-        window.removeEventListener('mouseup', up, true);
-        over.classList.remove('tw-zooming', 'tw-panning');
-        this.selection.style.display = 'none';
-        const d = drag;
-        drag = null;
-        if (d.zoom && d.moved) {
-          const x = xOf(ev);
-          const a = this.plot.posToVal(Math.min(x0, x), 'x');
-          const b = this.plot.posToVal(Math.max(x0, x), 'x');
-          this.setView(a, b);
-        }
-        this.hoverAt(xOf(ev));
-      };
-      window.addEventListener('mousemove', move, true);
-      window.addEventListener('mouseup', up, true);
-    });
-    over.addEventListener(
-      'wheel',
-      (e) => {
-        if (!this.data.length) return;
-        e.preventDefault();
-        const delta = e.deltaMode === 1 ? e.deltaY * 40 : e.deltaMode === 2 ? e.deltaY * 400 : e.deltaY;
-        const factor = Math.exp(Math.max(-500, Math.min(500, delta)) * 0.002);
-        const at = this.plot.posToVal(xOf(e), 'x');
-        const { min, max } = this.view;
-        const span = Math.max(this.minSpan, (max - min) * factor);
-        const share = (at - min) / (max - min);
-        this.setView(at - share * span, at + (1 - share) * span);
-        this.hoverAt(xOf(e));
-      },
-      { passive: false },
-    );
-    over.addEventListener('dblclick', (e) => {
-      this.setView(this.full.min, this.full.max);
-      this.hoverAt(xOf(e));
-    });
-  }
-
   /** The chart as scripts see it (and tests): extremes, the series, what is drawn. */
   api() {
     if (this.apiObject) return this.apiObject;
@@ -534,7 +341,7 @@ export class StockChart {
       xAxis: [
         Object.freeze({
           getExtremes: () => ({ min: c.view.min, max: c.view.max, dataMin: c.data.tMin, dataMax: c.data.tMax }),
-          setExtremes: (min, max) => c.setView(min ?? c.full.min, max ?? c.full.max),
+          setExtremes: (min, max) => c.view.set(min ?? c.view.full.min, max ?? c.view.full.max),
         }),
       ],
       yAxis: [
@@ -578,12 +385,4 @@ export class StockChart {
     if (this.navigator) this.navigator.destroy();
     this.root.remove();
   }
-}
-
-/** A round step (1, 2, 2.5 or 5 times a power of ten) not below raw. */
-export function niceStep(raw) {
-  if (!(raw > 0)) return 1;
-  const mag = Math.pow(10, Math.floor(Math.log10(raw)));
-  for (const m of [1, 2, 2.5, 5, 10]) if (mag * m >= raw * (1 - 1e-9)) return mag * m;
-  return mag * 10;
 }

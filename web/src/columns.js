@@ -41,7 +41,7 @@ export function loadColumns(name, base = document.baseURI) {
     let url;
     try {
       url = new URL(name, base).href;
-    } catch (e) {
+    } catch {
       reject(new Error(`the columns file "${name}" has no valid address`));
       return;
     }

@@ -130,7 +130,7 @@ export function decimateIndexed(s, min, max, columns) {
     x.push(t[i]);
     y.push(v[i]);
   };
-  for (let first = lo; first < hi; ) {
+  for (let first = lo; first < hi;) {
     const c = Math.floor((t[first] - min) * scale);
     // The column's end: the first reading of a later column (times are sorted, so is c).
     let a = first + 1;

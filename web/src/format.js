@@ -2,8 +2,7 @@
 // '{value:.1f}v' templates and '%A, %b %e, %H:%M:%S' dates, always in UTC.
 
 const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
-const months = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
-  'September', 'October', 'November', 'December'];
+const months = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
 
 const pad2 = (n) => (n < 10 ? '0' : '') + n;
 
@@ -12,6 +11,7 @@ export function formatDate(format, time) {
   const d = new Date(time);
   if (isNaN(d.getTime())) return '';
   return format.replace(/%([a-zA-Z%])/g, (all, code) => {
+    // prettier-ignore
     switch (code) {
       case 'a': return weekdays[d.getUTCDay()].slice(0, 3);
       case 'A': return weekdays[d.getUTCDay()];

@@ -164,7 +164,7 @@ export class Pyramid {
   /** First reading at or after a, before b, that holds a value; -1 when none does. */
   firstValue(a, b) {
     const v = this.v;
-    for (let i = a; i < b; ) {
+    for (let i = a; i < b;) {
       // Whole blocks of gaps are skipped by their counts.
       if (this.counts && i % B === 0 && i + B <= b && this.counts[i / B + 1] === this.counts[i / B]) {
         i += B;
@@ -179,7 +179,7 @@ export class Pyramid {
   /** Last reading before b, at or after a, that holds a value; -1 when none does. */
   lastValue(a, b) {
     const v = this.v;
-    for (let i = b - 1; i >= a; ) {
+    for (let i = b - 1; i >= a;) {
       if (this.counts && (i + 1) % B === 0 && i + 1 - B >= a) {
         const k = (i + 1) / B;
         if (this.counts[k] === this.counts[k - 1]) {

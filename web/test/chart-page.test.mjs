@@ -1,14 +1,7 @@
 // Chart pages from the built-in template, loaded in headless Chromium.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import {
-  PageFolder,
-  batteryVoltage,
-  chartPageHtml,
-  launchBrowser,
-  readings,
-  seriesText,
-} from '../scripts/chart-page.mjs';
+import { PageFolder, batteryVoltage, chartPageHtml, launchBrowser, readings, seriesText } from '../scripts/chart-page.mjs';
 
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
 let browser;
@@ -214,7 +207,10 @@ describe('data the logger and merged logs give', () => {
     const later = readings(300, () => 12.7, T0 + 3600_000);
     const earlier = readings(300, (i) => (i >= 100 && i < 110 ? "'n/a'" : 12.2), T0);
     let html = await chartPageHtml(seriesText([...later, ...earlier]));
-    html = html.replace('rangeSelector: {', 'credits: { enabled: true, href: "x" }, chart: { zoomType: "x", quirk: [1] },\n        rangeSelector: {');
+    html = html.replace(
+      'rangeSelector: {',
+      'credits: { enabled: true, href: "x" }, chart: { zoomType: "x", quirk: [1] },\n        rangeSelector: {',
+    );
     const { page, context, problems, state } = await open(html);
     assert.equal(state, 'drawn');
     assert.deepEqual(problems, []);

@@ -104,7 +104,9 @@ describe('chart page with the readings as columns', () => {
 
     const zoom = (page) =>
       page.evaluate((t) => {
-        $('#container').highcharts().xAxis[0].setExtremes(t - 600_000, t + 300_000);
+        $('#container')
+          .highcharts()
+          .xAxis[0].setExtremes(t - 600_000, t + 300_000);
         return new Promise((r) => requestAnimationFrame(() => r()));
       }, T0 + 1700_000);
     await zoom(literal.page);

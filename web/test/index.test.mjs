@@ -29,18 +29,63 @@ function shapes() {
   };
   for (const seed of [1, 2, 3]) {
     const r = random(seed);
-    make(`random ${seed}`, 5000 + seed * 777, (i) => i * 1000, () => 10 + r() * 4);
+    make(
+      `random ${seed}`,
+      5000 + seed * 777,
+      (i) => i * 1000,
+      () => 10 + r() * 4,
+    );
     const q = random(seed + 10);
-    make(`coarse values, repeated times ${seed}`, 6000, (i) => Math.floor(i / 3) * 1000, () => Math.round(q() * 4) / 2);
+    make(
+      `coarse values, repeated times ${seed}`,
+      6000,
+      (i) => Math.floor(i / 3) * 1000,
+      () => Math.round(q() * 4) / 2,
+    );
   }
-  make('constant', 4000, (i) => i * 500, () => 12.5);
-  make('one dip', 20000, (i) => i * 1000, (i) => (i === 12345 ? 9.5 : 12.6));
-  make('saw', 9000, (i) => i * 1000, (i) => i % 37);
-  make('all at one time', 3000, () => 5000, (i) => (i * 7) % 11);
-  make('one reading', 1, () => 5000, () => 12.1);
+  make(
+    'constant',
+    4000,
+    (i) => i * 500,
+    () => 12.5,
+  );
+  make(
+    'one dip',
+    20000,
+    (i) => i * 1000,
+    (i) => (i === 12345 ? 9.5 : 12.6),
+  );
+  make(
+    'saw',
+    9000,
+    (i) => i * 1000,
+    (i) => i % 37,
+  );
+  make(
+    'all at one time',
+    3000,
+    () => 5000,
+    (i) => (i * 7) % 11,
+  );
+  make(
+    'one reading',
+    1,
+    () => 5000,
+    () => 12.1,
+  );
   const g = random(7);
-  make('gaps', 8000, (i) => i * 1000, (i) => (i % 997 === 5 ? 'n/a' : 11 + g()));
-  make('uneven times', 7000, (i) => Math.floor(i * i * 0.01), (i) => Math.sin(i / 50));
+  make(
+    'gaps',
+    8000,
+    (i) => i * 1000,
+    (i) => (i % 997 === 5 ? 'n/a' : 11 + g()),
+  );
+  make(
+    'uneven times',
+    7000,
+    (i) => Math.floor(i * i * 0.01),
+    (i) => Math.sin(i / 50),
+  );
   return out;
 }
 
@@ -179,7 +224,8 @@ describe('readout of a view', () => {
       [[day + 11000_000, day + 13000_000], '0 readings'],
       [[day + 5_000, day + 5_500], '1 reading · 14/03 12:00 – 14/03 12:00 · min 12.55 V at 14/03 12:00 · max 12.55 V · mean 12.55 V'],
     ];
-    for (const [[min, max], text] of cases) assert.ok(readoutText(readout(s, min, max)).startsWith(text), readoutText(readout(s, min, max)));
+    for (const [[min, max], text] of cases)
+      assert.ok(readoutText(readout(s, min, max)).startsWith(text), readoutText(readout(s, min, max)));
     const r = { count: 1234567, first: day, last: day, min: -0.001, minTime: day, max: 3.005, mean: 2.5 };
     assert.equal(readoutText(r), '1,234,567 readings · 14/03 12:00 – 14/03 12:00 · min 0.00 V at 14/03 12:00 · max 3.00 V · mean 2.50 V');
   });
@@ -187,7 +233,15 @@ describe('readout of a view', () => {
 
 describe('columns', () => {
   it('give the series the same readings as points', () => {
-    const pts = [[3000, 1.5], [1000, 'x'], [NaN, 4], [2000, 2.5], [1000, 7], [Infinity, 1], [5000, -Infinity]];
+    const pts = [
+      [3000, 1.5],
+      [1000, 'x'],
+      [NaN, 4],
+      [2000, 2.5],
+      [1000, 7],
+      [Infinity, 1],
+      [5000, -Infinity],
+    ];
     const bytes = new Float64Array(pts.length * 2);
     pts.forEach(([t, v], i) => {
       bytes[i] = t;

@@ -5,6 +5,8 @@ import { decimate } from '../src/decimate.js';
 import { formatDate, formatNumber, formatTemplate } from '../src/format.js';
 import { nearestReading, prepareSeries } from '../src/series.js';
 import { chooseInterval, tickLabel, timeTicks, tooltipDateFormat } from '../src/timeTicks.js';
+import { valueRange, valueTicks } from '../src/valueAxis.js';
+import { View } from '../src/View.js';
 
 const T0 = Date.UTC(2020, 1, 22, 4, 46, 10);
 
@@ -59,8 +61,17 @@ describe('time axis ticks', () => {
 
 describe('series preparation', () => {
   it('sorts merged logs by time, stable, with texts as gaps', () => {
-    const second = [[5000, 1], [6000, 2], [7000, 'n/a']];
-    const first = [[1000, 10], [2000, 11], [6000, 12], [9000, 13]];
+    const second = [
+      [5000, 1],
+      [6000, 2],
+      [7000, 'n/a'],
+    ];
+    const first = [
+      [1000, 10],
+      [2000, 11],
+      [6000, 12],
+      [9000, 13],
+    ];
     const s = prepareSeries([...first, ...second, [NaN, 4], [3000, null]]);
     assert.deepEqual([...s.t], [1000, 2000, 3000, 5000, 6000, 6000, 7000, 9000]);
     assert.deepEqual([...s.v], [10, 11, NaN, 1, 12, 2, NaN, 13]);
@@ -75,8 +86,14 @@ describe('series preparation', () => {
     for (let i = 0; i < n; i++) pts.push([((i * 7919) % n) * 10, i]);
     const s = prepareSeries(pts);
     const ref = [...pts].sort((a, b) => a[0] - b[0]);
-    assert.deepEqual([...s.t], ref.map((p) => p[0]));
-    assert.deepEqual([...s.v], ref.map((p) => p[1]));
+    assert.deepEqual(
+      [...s.t],
+      ref.map((p) => p[0]),
+    );
+    assert.deepEqual(
+      [...s.v],
+      ref.map((p) => p[1]),
+    );
   });
 
   it('reads an empty or missing series as no readings', () => {
@@ -88,7 +105,12 @@ describe('series preparation', () => {
   });
 
   it('finds the nearest reading with a value, past gaps', () => {
-    const s = prepareSeries([[0, 1], [10, 'x'], [20, 'x'], [40, 3]]);
+    const s = prepareSeries([
+      [0, 1],
+      [10, 'x'],
+      [20, 'x'],
+      [40, 3],
+    ]);
     assert.equal(nearestReading(s, 12), 0);
     assert.equal(nearestReading(s, 31), 3);
     assert.equal(nearestReading(prepareSeries([[0, 'x']]), 0), -1);
@@ -117,7 +139,14 @@ describe('decimation', () => {
   });
 
   it('passes few readings through, one beyond each edge, with gaps as null', () => {
-    const g = prepareSeries([[0, 1], [10, 2], [20, 'x'], [30, 4], [40, 5], [50, 6]]);
+    const g = prepareSeries([
+      [0, 1],
+      [10, 2],
+      [20, 'x'],
+      [30, 4],
+      [40, 5],
+      [50, 6],
+    ]);
     const d = decimate(g, 12, 35, 100);
     assert.deepEqual(d.x, [10, 20, 30, 40]);
     assert.deepEqual(d.y, [2, null, 4, 5]);
@@ -131,5 +160,39 @@ describe('decimation', () => {
     const d = decimate(prepareSeries(dense), 0, 9999, 100);
     assert.equal(d.y.filter((y) => y === null).length, 1);
     assert.ok(d.x.length < 500);
+  });
+});
+
+describe('the view and the value axis', () => {
+  it('keeps the window inside the log and at least the minimum span wide, telling each change', () => {
+    const view = new View({ min: 0, max: 1000 }, 10);
+    const heard = [];
+    view.onChange((v) => heard.push([v.min, v.max]));
+    // Asked for min, max; shown lo, hi.
+    const cases = [
+      [100, 200, 100, 200],
+      [-50, 50, 0, 100],
+      [950, 1100, 850, 1000],
+      [500, 502, 496, 506],
+      [-1e9, 1e9, 0, 1000],
+      [NaN, NaN, 0, 1000],
+    ];
+    for (const [min, max, lo, hi] of cases) {
+      view.set(min, max);
+      assert.deepEqual(view.range(), { min: lo, max: hi }, `${min}..${max}`);
+    }
+    view.set(100, 200);
+    view.reset();
+    assert.deepEqual(heard, [...cases.map(([, , lo, hi]) => [lo, hi]), [100, 200], [0, 1000]]);
+  });
+
+  it('widens a fixed tick interval only where its labels would crowd', () => {
+    const axis = { tickInterval: 0.5 };
+    assert.deepEqual(valueRange(10, 14, axis, 400), { range: [9.5, 14.5], step: 0.5 });
+    assert.deepEqual(valueRange(10, 14, axis, 40), { range: [7.5, 15], step: 2.5 });
+    assert.deepEqual(valueRange(10, 14, { min: 0, max: 20, tickInterval: 5 }, 400), { range: [0, 20], step: 5 });
+    assert.deepEqual(valueRange(undefined, undefined, { max: 15 }, 400), { range: [0, 15], step: undefined });
+    assert.deepEqual(valueTicks(9.5, 11, 0.5), [9.5, 10, 10.5, 11]);
+    assert.deepEqual(valueTicks(0.1, 0.35, 0.1), [0.1, 0.2, 0.3]);
   });
 });

@@ -1,0 +1,98 @@
+// The crosshair, the marker on the nearest reading and its tooltip, over the plot.
+import { escapeHtml, formatDate, formatNumber } from './format.js';
+import { nearestReading } from './series.js';
+import { tooltipDateFormat } from './timeTicks.js';
+import { el } from './dom.js';
+
+const TIP_GAP = 14; // px between the pointer and the tooltip beside or below it
+const TIP_GAP_ABOVE = 12; // px between the tooltip and the reading below it
+const TIP_MARGIN = 2; // px kept free at the chart's edges
+
+export class Hover {
+  /**
+   * Mounts on a drawn plot. plot: the uPlot; root: the chart's element (the tooltip lives there);
+   * data: the series; series: its options; plotRect(): the plot's rectangle within root;
+   * bounds(): the chart's { width, height }.
+   */
+  constructor({ plot, root, data, series, plotRect, bounds }) {
+    Object.assign(this, { plot, data, series, plotRect, bounds });
+    this.format = tooltipDateFormat(data.closest);
+    this.index = -1;
+    const over = plot.over;
+    this.crosshair = el('div', 'tw-crosshair', over);
+    this.marker = el('div', 'tw-marker', over);
+    const size = Math.max(8, series.lineWidth + 6);
+    Object.assign(this.marker.style, {
+      width: size + 'px',
+      height: size + 'px',
+      marginLeft: -size / 2 + 'px',
+      marginTop: -size / 2 + 'px',
+      background: series.color,
+    });
+    this.tooltip = el('div', 'tw-tooltip', root);
+    this.tooltip.style.borderColor = series.color;
+    this.hide();
+  }
+
+  hide() {
+    this.index = -1;
+    this.crosshair.style.display = 'none';
+    this.marker.style.display = 'none';
+    this.tooltip.style.display = 'none';
+  }
+
+  /** Shows the reading nearest to the time at xCss, CSS pixels from the plot's left. */
+  at(xCss) {
+    const i = nearestReading(this.data, this.plot.posToVal(xCss, 'x'));
+    if (i < 0) this.hide();
+    else this.show(i);
+  }
+
+  /** After a draw: the same reading again, at its new place. */
+  refresh() {
+    if (this.index >= 0) this.show(this.index);
+  }
+
+  show(i) {
+    const u = this.plot;
+    const { t, v } = this.data;
+    const x = u.valToPos(t[i], 'x');
+    const y = u.valToPos(v[i], 'y');
+    const r = this.plotRect();
+    if (!(x >= -0.5 && x <= r.width + 0.5)) {
+      this.hide();
+      return;
+    }
+    this.index = i;
+    this.crosshair.style.display = 'block';
+    this.crosshair.style.transform = `translateX(${Math.round(x)}px)`;
+    const inside = y >= 0 && y <= r.height;
+    this.marker.style.display = inside ? 'block' : 'none';
+    this.marker.style.transform = `translate(${x}px, ${y}px)`;
+
+    const s = this.series;
+    const value = s.valuePrefix + formatNumber(v[i], s.valueDecimals) + s.valueSuffix;
+    this.tooltip.innerHTML =
+      `<span class="tw-tip-head">${escapeHtml(formatDate(this.format, t[i]))}</span><br>` +
+      `<span class="tw-tip-dot" style="color:${escapeHtml(s.color)}">\u25CF</span> ` +
+      `<span class="tw-tip-name">${escapeHtml(s.name)}</span>: <b class="tw-tip-value">${escapeHtml(value)}</b>`;
+    this.place(r.left + x, r.top + (inside ? y : r.height / 2));
+  }
+
+  // Above and right of the point, else left of it or below it, never past the chart's edges.
+  place(px, py) {
+    const tip = this.tooltip;
+    const { width, height } = this.bounds();
+    tip.style.display = 'block';
+    const tw = tip.offsetWidth;
+    const th = tip.offsetHeight;
+    let left = px + TIP_GAP;
+    if (left + tw > width - TIP_MARGIN) left = px - TIP_GAP - tw;
+    left = Math.max(TIP_MARGIN, left);
+    let top = py - th - TIP_GAP_ABOVE;
+    if (top < TIP_MARGIN) top = py + TIP_GAP;
+    top = Math.min(top, height - th - TIP_MARGIN);
+    tip.style.left = Math.round(left) + 'px';
+    tip.style.top = Math.round(top) + 'px';
+  }
+}
