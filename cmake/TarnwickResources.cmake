@@ -1,4 +1,4 @@
-# Embeds files into a C++ table looked up by name (see src/chart/Resource.h).
+# Embeds files into a C++ table looked up by name (see src/base/Resource.h).
 # tarnwick_embed_resources(target NAME1 file1 NAME2 file2 ...)
 function(tarnwick_embed_resources target)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
