@@ -33,6 +33,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -272,14 +273,33 @@ void writeFloorPage(const std::string& path, const std::string& dataLine)
     out.close();
 }
 
+double median(std::vector<double> xs);
+
 // ---- Driving the window ----
 
 // Runs in every page before its own scripts, in a world of its own: wall-clock times (ms) of
 // the document's start, of DOMContentLoaded and of the page's "drawn" mark.
 constexpr int kBenchWorld = QWebEngineScript::UserWorld + 7;
 const char* const kPageClock = R"((function () {
-  var b = (window.benchClock = { start: Date.now(), ready: 0, drawn: 0 });
+  var b = (window.benchClock = { start: Date.now(), ready: 0, drawn: 0, columns: 0 });
+  // When the chart script had the columns, on the same clock as the others.
+  b.columnsAt = function () {
+    var e = performance.getEntriesByName('tarnwick-columns')[0];
+    return e ? performance.timeOrigin + e.startTime : 0;
+  };
   document.addEventListener('DOMContentLoaded', function () { b.ready = Date.now(); }, true);
+  // Wheel event to the first frame after the chart's redraw for it: [from the event's time
+  // stamp, from the window's sending it (wall clock, ms)].
+  b.wheel = [];
+  window.addEventListener('wheel', function (e) { b.wheelAt = e.timeStamp; }, true);
+  document.addEventListener('chartdraw', function () {
+    if (!b.wheelAt) return;
+    var from = b.wheelAt;
+    b.wheelAt = 0;
+    requestAnimationFrame(function () {
+      b.wheel.push([performance.now() - from, performance.timeOrigin + performance.now()]);
+    });
+  }, true);
   new MutationObserver(function () {
     if (!b.drawn && document.documentElement.dataset.chart) b.drawn = Date.now();
   }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-chart'] });
@@ -300,13 +320,75 @@ void installPageClock(tarnwick::BrowserView& view)
 struct PageClock {
     double start = 0; ///< the document began (the page file reached the renderer)
     double ready = 0; ///< DOMContentLoaded: the whole page parsed and its scripts run
+    double columns = 0; ///< the columns file had arrived (0: the page has none)
     double drawn = 0; ///< the page marked its chart drawn
     double signal = 0; ///< the view's chartDrawn reached the window
+    qint64 renderer = 0; ///< the page process that drew it
 };
 
 qint64 wallMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+QVariant evaluateIn(tarnwick::BrowserView& view, const QString& script, quint32 world)
+{
+    QVariant answer;
+    bool answered = false;
+    view.page()->runJavaScript(script, world, [&](const QVariant& v) {
+        answer = v;
+        answered = true;
+    });
+    QDeadlineTimer deadline(5000);
+    while (!answered && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return answer;
+}
+
+/// Wheel zoom in the drawn chart: medians of the time from a wheel event to the next frame
+/// after the redraw, from the event's time stamp and from the window's sending it.
+struct WheelFigures {
+    double fromStamp = 0;
+    double fromSend = 0;
+    int events = 0;
+};
+
+WheelFigures wheelZoom(tarnwick::BrowserView& view, int events)
+{
+    WheelFigures figures;
+    const QVariantMap rect = evaluateIn(
+        view, QStringLiteral("$('#container').highcharts().plotRect()"), QWebEngineScript::MainWorld)
+                                 .toMap();
+    QWidget* surface = view.focusProxy() ? view.focusProxy() : &view;
+    const QPointF at(
+        rect.value(QStringLiteral("left")).toDouble() + rect.value(QStringLiteral("width")).toDouble() / 2,
+        rect.value(QStringLiteral("top")).toDouble() + rect.value(QStringLiteral("height")).toDouble() / 2);
+    const QPointF local = at * view.zoomFactor();
+    QTest::mouseMove(surface, local.toPoint());
+    QTest::qWait(100);
+    evaluateIn(view, QStringLiteral("benchClock.wheel = []"), kBenchWorld);
+    std::vector<double> sent;
+    for (int i = 0; i < events; ++i) {
+        // Zoom in, then out, so the view stays near the whole log.
+        const int delta = i % 2 ? -120 : 120;
+        QWheelEvent wheel(local, surface->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        sent.push_back(static_cast<double>(wallMs()));
+        QCoreApplication::sendEvent(surface, &wheel);
+        QTest::qWait(120);
+    }
+    const QVariantList got = evaluateIn(view, QStringLiteral("benchClock.wheel"), kBenchWorld).toList();
+    std::vector<double> stamp, send;
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        const QVariantList pair = got[i].toList();
+        stamp.push_back(pair.value(0).toDouble());
+        if (i < static_cast<qsizetype>(sent.size()))
+            send.push_back(pair.value(1).toDouble() - sent[static_cast<std::size_t>(i)]);
+    }
+    figures.events = static_cast<int>(got.size());
+    figures.fromStamp = median(stamp);
+    figures.fromSend = median(send);
+    return figures;
 }
 
 PageClock readPageClock(tarnwick::BrowserView& view, qint64 navigatedMs, qint64 signalMs)
@@ -315,7 +397,8 @@ PageClock readPageClock(tarnwick::BrowserView& view, qint64 navigatedMs, qint64 
     QVariant answer;
     bool answered = false;
     view.page()->runJavaScript(
-        QStringLiteral("window.benchClock ? [benchClock.start, benchClock.ready, benchClock.drawn] : []"),
+        QStringLiteral("window.benchClock ? [benchClock.start, benchClock.ready, benchClock.drawn, "
+                       "benchClock.columnsAt()] : []"),
         kBenchWorld, [&](const QVariant& v) {
             answer = v;
             answered = true;
@@ -326,11 +409,13 @@ PageClock readPageClock(tarnwick::BrowserView& view, qint64 navigatedMs, qint64 
     const QVariantList times = answer.toList();
     const auto since
         = [&](const QVariant& t) { return (t.toDouble() - static_cast<double>(navigatedMs)) / 1e3; };
-    if (times.size() == 3) {
+    if (times.size() == 4) {
         clock.start = since(times[0]);
         clock.ready = since(times[1]);
         clock.drawn = since(times[2]);
+        clock.columns = times[3].toDouble() > 0 ? since(times[3]) : 0;
     }
+    clock.renderer = view.page()->renderProcessPid();
     clock.signal = static_cast<double>(signalMs - navigatedMs) / 1e3;
     return clock;
 }
@@ -539,9 +624,11 @@ void printOutcome(const Outcome& o)
                                 : qPrintable("error box: " + o.error));
     std::printf("  times          %.2f s from the accepted dialog: build %.2f s, browser %.2f s\n", o.total,
         o.build, o.total - o.build);
-    std::printf("  page clock     document %.2f s, ready %.2f s, drawn mark %.2f s, chartDrawn %.2f s after "
-                "the navigation\n",
-        o.page.start, o.page.ready, o.page.drawn, o.page.signal);
+    std::printf(
+        "  page clock     document %.3f s, ready %.3f s, columns in %.3f s, drawn mark %.3f s, chartDrawn "
+        "%.3f s after the navigation (page process %lld)\n",
+        o.page.start, o.page.ready, o.page.columns, o.page.drawn, o.page.signal,
+        static_cast<long long>(o.page.renderer));
     std::printf("  window         longest stall %.2f s (busy cursor right after it: %s); busy cursor while "
                 "the browser worked: %s; none at the end: %s\n",
         o.longestStall, o.busyAfterStall ? "yes" : "no", o.busyWhileBrowsing ? "yes" : "no",
@@ -591,6 +678,7 @@ int benchmark(int runs, const std::vector<long>& sizes)
         // The first Open of a program just started, then the same log again in that window.
         Outcome first;
         std::vector<Outcome> charts, literals, floors;
+        WheelFigures wheel;
         double logBytes = static_cast<double>(fs::file_size(log)), pageBytes = 0;
         {
             Window window;
@@ -608,17 +696,22 @@ int benchmark(int runs, const std::vector<long>& sizes)
                 writeFloorPage(floorPage, dataLineOf(page));
                 settle(form, window.blankPage);
                 Outcome floor = loadPage(form, sampler, floorPage, 300000);
-                if (!chart.drawn || !literal.drawn || !floor.drawn) {
+                if (!chart.drawn || !literal.drawn || !floor.drawn)
                     std::printf("run %d: the chart %s, the literal page %s, the floor %s (%s)\n", run,
                         chart.drawn ? "drew" : "did not draw", literal.drawn ? "drew" : "did not draw",
                         floor.drawn ? "drew" : "did not draw",
                         qPrintable(chart.error + literal.error + floor.error));
-                    continue;
-                }
-                charts.push_back(chart);
-                literals.push_back(literal);
-                floors.push_back(floor);
+                // The chart's figures stand alone; a literal page too big for the browser has none.
+                if (chart.drawn)
+                    charts.push_back(chart);
+                if (literal.drawn)
+                    literals.push_back(literal);
+                if (floor.drawn)
+                    floors.push_back(floor);
             }
+            settle(form, window.blankPage);
+            if (openThroughMenu(form, sampler, log, 300000).drawn)
+                wheel = wheelZoom(*form.WebBrowser1, 20);
         }
         if (charts.empty())
             continue;
@@ -647,11 +740,12 @@ int benchmark(int runs, const std::vector<long>& sizes)
             "  literal page   %7.2f s for the page as written in the same view; warm Open / literal = %.3f\n",
             literalTime, total / literalTime);
         const auto clockLine = [&](const char* what, const std::vector<Outcome>& o) {
-            std::printf(
-                "  %-14s document %.2f s, ready %.2f s, drawn mark %.2f s, chartDrawn %.2f s after the "
-                "navigation\n",
+            std::printf("  %-14s document %.3f s, ready %.3f s, columns in %.3f s, drawn mark %.3f s, "
+                        "chartDrawn %.3f s "
+                        "after the navigation\n",
                 what, m(o, [](const Outcome& x) { return x.page.start; }),
                 m(o, [](const Outcome& x) { return x.page.ready; }),
+                m(o, [](const Outcome& x) { return x.page.columns; }),
                 m(o, [](const Outcome& x) { return x.page.drawn; }),
                 m(o, [](const Outcome& x) { return x.page.signal; }));
         };
@@ -680,6 +774,9 @@ int benchmark(int runs, const std::vector<long>& sizes)
             std::all_of(charts.begin(), charts.end(), [](const Outcome& o) { return o.busyWhileBrowsing; })
                 ? "yes"
                 : "no");
+        std::printf("  wheel zoom     %.1f ms from the wheel event's time stamp to the next frame after the "
+                    "redraw, %.0f ms from the window's sending it (%d of 20 events drew)\n",
+            wheel.fromStamp, wheel.fromSend, wheel.events);
         std::fflush(stdout);
         fs::remove(log);
     }

@@ -46,6 +46,8 @@ export function createChart(element, options) {
     const pending = (element.tarnwickPending = {});
     loadColumns(name)
       .then(({ t, v }) => {
+        // For the benchmarks: when the readings had arrived.
+        if (typeof performance.mark === 'function') performance.mark('tarnwick-columns');
         if (element.tarnwickPending !== pending) return;
         element.tarnwickPending = undefined;
         draw(element, options, seriesFromColumns(t, v));
