@@ -5,7 +5,10 @@
 // "To next frame" runs from the event to the first animation frame after the chart drew (so it
 // includes the wait for the display's next beat); "to drawing done" to the end of the draw;
 // "handler's work" from the handler's start to the end of the draw (what the chart costs; the
-// rest is the browser's delivery of the event, which aligns input to frames).
+// rest is the browser's delivery of the event, which aligns input to frames). "Delivery" is
+// the event's time stamp to its handler: for the wheel it is about two frames even on an
+// empty page with a passive listener (headless Chromium's synthetic wheel), so the wheel's
+// extra frame is the harness's, not the chart's; "handler to frame" is what the page adds.
 // Usage: node bench/columns-bench.mjs [runs] [size]   (default 3 runs, 10M readings)
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -57,7 +60,11 @@ function instrument() {
       b.input = 0;
       const now = performance.now();
       const work = now - b.handled;
-      requestAnimationFrame(() => b.frames.push({ drawn: now - from, work, frame: performance.now() - from }));
+      const handled = b.handled;
+      requestAnimationFrame(() => {
+        const frame = performance.now();
+        b.frames.push({ drawn: now - from, work, frame: frame - from, delivery: handled - from, handlerToFrame: frame - handled });
+      });
     });
 }
 
@@ -131,6 +138,12 @@ async function interact(page) {
     wheelWork: of(wheel, 'work'),
     panWork: of(pan, 'work'),
     navWork: of(nav, 'work'),
+    wheelDelivery: of(wheel, 'delivery'),
+    panDelivery: of(pan, 'delivery'),
+    navDelivery: of(nav, 'delivery'),
+    wheelAfter: of(wheel, 'handlerToFrame'),
+    panAfter: of(pan, 'handlerToFrame'),
+    navAfter: of(nav, 'handlerToFrame'),
   };
 }
 
@@ -166,6 +179,12 @@ try {
       `    to drawing done wheel ${ms(median(r.wheelDrawn))}  pan ${ms(median(r.panDrawn))}  navigator ${ms(median(r.navDrawn))}`,
     );
     console.log(`    handler's work  wheel ${ms(median(r.wheelWork))}  pan ${ms(median(r.panWork))}  navigator ${ms(median(r.navWork))}`);
+    console.log(
+      `    delivery        wheel ${ms(median(r.wheelDelivery))}  pan ${ms(median(r.panDelivery))}  navigator ${ms(median(r.navDelivery))}`,
+    );
+    console.log(
+      `    handler to frame wheel ${ms(median(r.wheelAfter))} pan ${ms(median(r.panAfter))}  navigator ${ms(median(r.navAfter))}`,
+    );
   }
 
   const n = 1_000_000;
