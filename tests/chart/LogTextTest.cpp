@@ -7,7 +7,6 @@
 #include "chart/CreateHighChart.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
-#include "chart/RunState.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +98,7 @@ TEST(LogText, ChartAndMergeReadLogsThisWay)
     std::filesystem::create_directory(jsFolderPath(folder.path()));
     test::writeFile(folder / "a.csv", std::string("\xEF\xBB\xBF") + kReading);
     test::writeFile(folder / "b.csv", utf16("22/02/2020 08:00:00,12.5\r\n", true));
-    RunState state;
-    CreateHighChart(folder.path(), folder / "a.csv", state);
-    EXPECT_EQ(state.FirstReadingTime, "140530");
+    EXPECT_EQ(CreateHighChart(folder.path(), folder / "a.csv", {}).first.time, "140530");
     EXPECT_NE(test::readFile(chartPagePath(folder.path())).find("[[Date.UTC(2020,01,21,14,05,30),12.64],]"),
         std::string::npos);
 

@@ -243,8 +243,7 @@ void BrowserViewTest::zoomsTheChartToFitALargerView()
         text += "21/02/2020 10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) + ":00,"
             + (minute == 30 ? "12.34" : "13.00") + "\r\n";
     writeText(log, text);
-    tarnwick::RunState state;
-    auto fast = tarnwick::CreateHighChart(programFolder, log.toStdString(), state);
+    auto fast = tarnwick::CreateHighChart(programFolder, log.toStdString(), {}).fast;
 
     tarnwick::BrowserView view;
     view.resize(tarnwick::BrowserView::kDesignedSize);

@@ -168,8 +168,7 @@ Road FastChartTest::chartOf(const std::vector<std::string>& logs)
         tarnwick::mergeLogs(charted, added, tarnwick::mergedLogPath(folder_));
         charted = tarnwick::mergedLogPath(folder_);
     }
-    tarnwick::RunState state;
-    return tarnwick::CreateHighChart(folder_, charted, state);
+    return tarnwick::CreateHighChart(folder_, charted, {}).fast;
 }
 
 std::optional<Shown> FastChartTest::show(const Road& fast)
