@@ -190,33 +190,30 @@ TEST_F(CreateHighChartTest, FailuresLeaveThePreviousPage)
     const std::string pagePath = chartPagePath(folder_.path());
     const std::string missing = folder_ / "missing.csv";
 
-    EXPECT_EQ(test::errorMessage([&] { chart(missing); }),
-        "Cannot open file \"" + missing + "\". No such file or directory");
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,1\r\n\r\n"); }),
-        "Line 2: List index out of bounds (0)");
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,1);alert(1)"); }),
-        "Line 1: '1);alert(1)' is not a number");
+    EXPECT_ERROR_MESSAGE(chart(missing), "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_ERROR_MESSAGE(build("21/02/2020 14:05:30,1\r\n\r\n"), "Line 2: List index out of bounds (0)");
+    EXPECT_ERROR_MESSAGE(build("21/02/2020 14:05:30,1);alert(1)"), "Line 1: '1);alert(1)' is not a number");
 
     // An override template that exists but cannot be read (even by root).
     const std::string overridePath = overrideTemplatePath(folder_.path());
     fs::create_symlink("/proc/self/mem", overridePath);
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,12.64"); }),
-        "Cannot open file \"" + overridePath + "\". Input/output error");
+    EXPECT_ERROR_MESSAGE(
+        build("21/02/2020 14:05:30,12.64"), "Cannot open file \"" + overridePath + "\". Input/output error");
     fs::remove(overridePath);
 
     // A first reading recorded elsewhere that carries something else than a date into the title.
     const FirstReading odd { "1/2/3'+alert(1)+'", "1" };
-    EXPECT_EQ(test::errorMessage([&] { CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,1"), odd); }),
+    EXPECT_ERROR_MESSAGE(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,1"), odd),
         "'1/2/3'+alert(1)+'' cannot stand in the chart title");
     EXPECT_EQ(page(), before);
 
     // The page cannot be created: a folder stands in its place, or the js folder is gone.
     fs::remove(pagePath);
     fs::create_directory(pagePath);
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,12.64"); }),
-        "Cannot create file \"" + pagePath + "\". Is a directory");
+    EXPECT_ERROR_MESSAGE(
+        build("21/02/2020 14:05:30,12.64"), "Cannot create file \"" + pagePath + "\". Is a directory");
     fs::remove_all(folder_ / "js");
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,12.64"); }),
+    EXPECT_ERROR_MESSAGE(build("21/02/2020 14:05:30,12.64"),
         "Cannot create file \"" + pagePath + "\". No such file or directory");
     EXPECT_FALSE(fs::exists(pagePath));
 }

@@ -183,7 +183,7 @@ TEST(SeriesText, Errors)
     };
     for (const auto& c : cases) {
         FirstReading first;
-        EXPECT_EQ(test::errorMessage([&] { series(c.log, first); }), c.message) << c.log;
+        EXPECT_ERROR_MESSAGE(series(c.log, first), c.message) << c.log;
         EXPECT_EQ(first.date, c.date) << c.log;
         EXPECT_EQ(first.time, c.time) << c.log;
     }
@@ -221,15 +221,15 @@ TEST(SeriesText, ValuesThatCouldChangeTheScriptStopTheBuild)
     };
     for (const auto& c : cases) {
         FirstReading first;
-        EXPECT_EQ(test::errorMessage([&] { series(c.log, first); }), c.message) << c.log;
+        EXPECT_ERROR_MESSAGE(series(c.log, first), c.message) << c.log;
     }
 }
 
 TEST(SeriesText, UnsafeDatePartsAreNeverRecorded)
 {
     FirstReading first;
-    EXPECT_EQ(test::errorMessage([&] { series("21/02/20'+alert(1)+' 14:05:30,12.6", first); }),
-        "Line 1: '20'+alert(1)+'' is not a number");
+    EXPECT_ERROR_MESSAGE(
+        series("21/02/20'+alert(1)+' 14:05:30,12.6", first), "Line 1: '20'+alert(1)+'' is not a number");
     EXPECT_EQ(first.date, "");
     EXPECT_EQ(first.time, "");
 }
