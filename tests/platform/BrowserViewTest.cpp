@@ -1,5 +1,6 @@
 #include "platform/BrowserView.h"
 
+#include "QtTestSupport.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
 #include "chart/ScriptLibraries.h"
@@ -13,14 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fstream>
-
 namespace {
 
-void writeText(const QString& path, const std::string& text)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << text;
-}
+using tarnwick::testing::writeBytes;
 
 bool isBlue(const std::uint8_t* pixel)
 {
@@ -108,10 +104,10 @@ void BrowserViewTest::drawsALocalPageThatLoadsItsOwnScripts()
 {
     QTemporaryDir folder;
     // The page marks itself drawn only once its script, read from its own folder, ran.
-    writeText(folder.filePath("paint.js"),
+    writeBytes(folder.filePath("paint.js"),
         "document.body.style.background = '#0000FF';\n"
         "document.documentElement.dataset.chart = 'drawn';\n");
-    writeText(folder.filePath("page.htm"),
+    writeBytes(folder.filePath("page.htm"),
         "<html><head><style>body { margin: 0 }</style></head><body>"
         "<script src=\"paint.js\"></script></body></html>");
 
@@ -143,7 +139,7 @@ void BrowserViewTest::loadsNothingFromTheNetwork()
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const QString remote = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
     QTemporaryDir folder;
-    writeText(folder.filePath("page.htm"),
+    writeBytes(folder.filePath("page.htm"),
         ("<html><head><script src=\"" + remote
             + "lib.js\"></script>"
               "<link rel=\"stylesheet\" href=\""
@@ -169,11 +165,11 @@ void BrowserViewTest::loadsNothingFromTheNetwork()
 void BrowserViewTest::showsAFastChartThroughItsOwnScheme()
 {
     QTemporaryDir folder;
-    writeText(folder.filePath("jquery.min.js"), "window.jqueryRan = 'jquery';");
-    writeText(folder.filePath("highstock.js"), "window.highstockRan = 'highstock';");
-    writeText(folder.filePath("other.js"), "");
+    writeBytes(folder.filePath("jquery.min.js"), "window.jqueryRan = 'jquery';");
+    writeBytes(folder.filePath("highstock.js"), "window.highstockRan = 'highstock';");
+    writeBytes(folder.filePath("other.js"), "");
     // The file as written is not what the view shows on the fast road.
-    writeText(folder.filePath("page.htm"), "<html><body>the literal page</body></html>");
+    writeBytes(folder.filePath("page.htm"), "<html><body>the literal page</body></html>");
     auto fast = std::make_shared<tarnwick::FastChart>();
     fast->page = kColumnsProbePage;
     const long n = 300000;
@@ -197,7 +193,7 @@ void BrowserViewTest::showsAFastChartThroughItsOwnScheme()
     QVERIFY(isBlue(view.drawDocument().row(150) + 200 * 3));
 
     // The next page, a file as written, lets the fast chart go.
-    writeText(folder.filePath("plain.htm"),
+    writeBytes(folder.filePath("plain.htm"),
         "<html><body><script>document.documentElement.dataset.chart = 'drawn';</script></body></html>");
     view.navigate(folder.filePath("plain.htm").toStdString());
     QVERIFY(view.waitForChart(20000));
@@ -218,7 +214,7 @@ void BrowserViewTest::reportsAChartThatCannotShow()
     QFETCH(QString, page);
     QTemporaryDir folder;
     if (!page.isEmpty())
-        writeText(folder.filePath("page.htm"), page.toStdString());
+        writeBytes(folder.filePath("page.htm"), page.toStdString());
     tarnwick::BrowserView view;
     view.resize(200, 100);
     view.show();
@@ -242,7 +238,7 @@ void BrowserViewTest::zoomsTheChartToFitALargerView()
     for (int minute = 0; minute < 60; ++minute)
         text += "21/02/2020 10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) + ":00,"
             + (minute == 30 ? "12.34" : "13.00") + "\r\n";
-    writeText(log, text);
+    writeBytes(log, text);
     auto fast = tarnwick::CreateHighChart(programFolder, log.toStdString(), {}).fast;
 
     tarnwick::BrowserView view;

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "chart/CreateHighChart.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
@@ -12,7 +13,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <fstream>
 #include <optional>
 
 // The window shows a chart from its binary columns where it can, and from the page's data
@@ -20,12 +20,8 @@
 
 namespace {
 
+using tarnwick::test::writeFile;
 using Road = std::shared_ptr<const tarnwick::FastChart>;
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string logText(const QStringList& lines)
 {
@@ -161,10 +157,10 @@ void FastChartTest::initTestCase()
 Road FastChartTest::chartOf(const std::vector<std::string>& logs)
 {
     std::string charted = program_.filePath("LOG0.CSV").toStdString();
-    writeText(charted, logs.at(0));
+    writeFile(charted, logs.at(0));
     for (std::size_t i = 1; i < logs.size(); ++i) {
         const std::string added = program_.filePath(QStringLiteral("LOG%1.CSV").arg(i)).toStdString();
-        writeText(added, logs[i]);
+        writeFile(added, logs[i]);
         tarnwick::mergeLogs(charted, added, tarnwick::mergedLogPath(folder_));
         charted = tarnwick::mergedLogPath(folder_);
     }
