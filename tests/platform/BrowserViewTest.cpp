@@ -1,6 +1,7 @@
 #include "platform/BrowserView.h"
 
 #include "QtTestSupport.h"
+#include "ViewDriver.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
 #include "chart/ScriptLibraries.h"
@@ -16,34 +17,13 @@
 
 namespace {
 
+using tarnwick::testing::evaluate;
+using tarnwick::testing::moveMouse;
 using tarnwick::testing::writeBytes;
 
 bool isBlue(const std::uint8_t* pixel)
 {
     return pixel[0] < 40 && pixel[1] < 40 && pixel[2] > 215;
-}
-
-// A move sent to the view itself: QTest moves the display's one pointer instead while no
-// button is held, and window tests running at once on one display would fight over it.
-void moveMouse(QWidget* surface, QPoint point)
-{
-    QMouseEvent move(
-        QEvent::MouseMove, point, surface->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(surface, &move);
-}
-
-// What a script in the page's own world gives back, once it has answered.
-QVariant evaluate(tarnwick::BrowserView& view, const QString& script)
-{
-    QVariant answer;
-    bool answered = false;
-    view.page()->runJavaScript(script, [&](const QVariant& v) {
-        answer = v;
-        answered = true;
-    });
-    if (!QTest::qWaitFor([&] { return answered; }, 10000))
-        return {};
-    return answer;
 }
 
 // A page of the test's own that loads what the chart page loads through the fast road and

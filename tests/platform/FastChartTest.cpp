@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "ViewDriver.h"
 #include "chart/CreateHighChart.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
@@ -21,6 +22,8 @@
 namespace {
 
 using tarnwick::test::writeFile;
+using tarnwick::testing::evaluate;
+using tarnwick::testing::moveMouse;
 using Road = std::shared_ptr<const tarnwick::FastChart>;
 
 std::string logText(const QStringList& lines)
@@ -44,28 +47,6 @@ QStringList minutes(int hour, int firstMinute, int count, int second, double vol
                      .arg(volts + i / 100.0, 0, 'f', 2);
     }
     return lines;
-}
-
-// A move sent to the view itself: QTest moves the display's one pointer instead while no
-// button is held, and window tests running at once on one display would fight over it.
-void moveMouse(QWidget* surface, QPoint point)
-{
-    QMouseEvent move(
-        QEvent::MouseMove, point, surface->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(surface, &move);
-}
-
-QVariant evaluate(tarnwick::BrowserView& view, const QString& script)
-{
-    QVariant answer;
-    bool answered = false;
-    view.page()->runJavaScript(script, [&](const QVariant& v) {
-        answer = v;
-        answered = true;
-    });
-    if (!QTest::qWaitFor([&] { return answered; }, 10000))
-        return {};
-    return answer;
 }
 
 QJsonObject evaluateJson(tarnwick::BrowserView& view, const QString& expression)
