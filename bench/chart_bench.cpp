@@ -69,9 +69,8 @@ void BM_CreateHighChart(benchmark::State& state)
     resetPeakMemory();
     const double before = peakMemoryBytes(); // what the process holds already
     for (auto _ : state) {
-        tarnwick::RunState run;
-        const auto fast = tarnwick::CreateHighChart(programFolder, log, run, build);
-        benchmark::DoNotOptimize(fast.get());
+        const auto chart = tarnwick::CreateHighChart(programFolder, log, {}, build);
+        benchmark::DoNotOptimize(chart.fast.get());
     }
     const double peak = peakMemoryBytes();
 

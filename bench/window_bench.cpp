@@ -11,8 +11,8 @@
 //                                              Opens of each LOG in turn: outcome, times,
 //                                              memory; then a picture of the whole window
 //   window_bench --write-log READINGS PATH     writes a generated log
-#include "AppTestSupport.h"
 #include "ModalDriver.h"
+#include "QtTestSupport.h"
 #include "app/Unit1.h"
 #include "base/FileIo.h"
 #include "chart/ProgramPaths.h"

@@ -1,11 +1,11 @@
 // The whole chart build on any bytes, through files as the program does it: the log is
-// written into a program folder with a js folder, and CreateHighChart runs with a fresh
-// run state. It ends in a page whose data line is a safe series text and whose title
+// written into a program folder with a js folder, and CreateHighChart runs with no first
+// reading recorded. It ends in a page whose data line is a safe series text and whose title
 // holds a safe date, or in one of the conversion's messages with the previous page left
 // as it was. Bytes after "\0TPL\0" become an override template instead of the log.
 #include "FuzzChecks.h"
-#include "base/Error.h"
 #include "base/FileIo.h"
+#include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
 
@@ -49,14 +49,17 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
-Result build(RunState& state, std::shared_ptr<const FastChart>* fast = nullptr)
+// Builds after `first`, which takes the first reading as it then stands.
+Result build(FirstReading& first, std::shared_ptr<const FastChart>* fast = nullptr)
 {
     fuzz::writeWholeFile(folder().page, kPreviousPage);
     try {
-        auto chart = CreateHighChart(folder().program, folder().log, state);
+        BuiltChart chart = CreateHighChart(folder().program, folder().log, first);
+        first = std::move(chart.first);
         if (fast)
-            *fast = std::move(chart);
-    } catch (const Error& e) {
+            *fast = std::move(chart.fast);
+    } catch (const ChartError& e) {
+        first = e.first();
         const std::string message = e.what();
         const fuzz::Outcome outcome = fuzz::classifyMessage(message);
         // The files are all in place, so only the log's content can fail the build (a
@@ -102,17 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         std::filesystem::remove(folder().overrideTemplate);
 
-    RunState state;
+    FirstReading first;
     std::shared_ptr<const FastChart> fast;
-    const Result result = build(state, &fast);
+    const Result result = build(first, &fast);
     expect(!fast || (result.paged && !overridden), "a fast chart only for a page of the built-in template");
-    expect(fuzz::isSafeDate(state.FirstReadingDate), "recorded date is safe");
+    expect(fuzz::isSafeDate(first.date), "recorded date is safe");
     if (result.paged) {
         if (overridden) {
             checkOverridePage(result.text, chartTemplate);
         } else {
             std::size_t points = 0;
-            const std::string_view series = fuzz::checkBuiltInPage(result.text, state.FirstReadingDate);
+            const std::string_view series = fuzz::checkBuiltInPage(result.text, first.date);
             fuzz::isSafeSeries(series, &points);
             if (fast) {
                 const std::size_t at = result.text.find(series);
@@ -123,18 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expect(
                     fuzz::columnsMatchSeries(series, fast->columns), "fast chart: columns hold the points");
             }
-            expect((points == 0) == state.FirstReadingTime.empty(),
-                "a reading recorded exactly when there is one");
+            expect((points == 0) == first.time.empty(), "a reading recorded exactly when there is one");
         }
     }
 
-    // An Add of the same log keeps the state: the same page or the same message.
-    if (!state.FirstReadingTime.empty()) {
-        RunState added = state;
+    // An Add of the same log keeps the first reading: the same page or the same message.
+    if (!first.time.empty()) {
+        FirstReading added = first;
         expect(build(added) == result, "same outcome with the reading already recorded");
-        expect(added.FirstReadingDate == state.FirstReadingDate
-                && added.FirstReadingTime == state.FirstReadingTime,
-            "a recorded reading is kept");
+        expect(added == first, "a recorded reading is kept");
     }
     return 0;
 }

@@ -10,8 +10,8 @@
 // millions of empty fields or of lines cost the fuzzer a few bytes, and mutations spread
 // over small and large counts alike; kept apart because such inputs run slowly.
 #include "FuzzChecks.h"
-#include "base/Error.h"
 #include "base/Resource.h"
+#include "chart/ChartError.h"
 #include "chart/ChartTemplate.h"
 #include "chart/SeriesText.h"
 
@@ -65,12 +65,15 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
-Result convert(std::string_view log, RunState& state)
+// Converts `log` after `first`, which takes the first reading as it then stands.
+Result convert(std::string_view log, FirstReading& first)
 {
     try {
-        const TextBuffer series = buildSeriesText(log, state);
-        return { true, std::string(series.view()) };
-    } catch (const Error& e) {
+        SeriesText series = buildSeriesText(log, first);
+        first = std::move(series.first);
+        return { true, std::string(series.text.view()) };
+    } catch (const ChartError& e) {
+        first = e.first();
         return { false, e.what() };
     }
 }
@@ -81,7 +84,7 @@ struct Pieced {
 };
 
 // On three threads in pieces of `chunkBytes`, with the columns.
-Pieced convertInPieces(std::string_view log, RunState& state, std::size_t chunkBytes)
+Pieced convertInPieces(std::string_view log, FirstReading& first, std::size_t chunkBytes)
 {
     Pieced pieced;
     ConversionOptions options;
@@ -91,49 +94,42 @@ Pieced convertInPieces(std::string_view log, RunState& state, std::size_t chunkB
     try {
         std::string text;
         pieced.log = convertLog(
-            log, state, [&](std::string_view piece) { text += piece; }, options);
+            log, first, [&](std::string_view piece, const FirstReading&) { text += piece; }, options);
+        first = pieced.log.first;
         pieced.result = { true, std::move(text) };
-    } catch (const Error& e) {
+    } catch (const ChartError& e) {
+        first = e.first();
         pieced.result = { false, e.what() };
     }
     return pieced;
 }
 
-RunState recordedState()
-{
-    RunState state;
-    state.FirstReadingDate = "01/01/2000";
-    state.FirstReadingTime = "000000";
-    return state;
-}
+const FirstReading kRecorded { "01/01/2000", "000000" };
 
-void checkResult(const Result& result, const RunState& state)
+void checkResult(const Result& result, const FirstReading& first)
 {
     if (!result.converted) {
         const fuzz::Outcome outcome = fuzz::classifyMessage(result.text);
         expect(outcome == fuzz::Outcome::ListIndex || outcome == fuzz::Outcome::NotInteger
                 || outcome == fuzz::Outcome::NotPlainValue,
             "conversion error is a known one: " + result.text);
-        expect(
-            fuzz::isSafeDate(state.FirstReadingDate), "recorded date is safe even when the conversion fails");
+        expect(fuzz::isSafeDate(first.date), "recorded date is safe even when the conversion fails");
         return;
     }
     std::size_t points = 0;
     expect(fuzz::isSafeSeries(result.text, &points), "series text is well formed");
-    expect(fuzz::isSafeDate(state.FirstReadingDate), "recorded date is safe");
+    expect(fuzz::isSafeDate(first.date), "recorded date is safe");
     if (points == 0)
-        expect(
-            state.FirstReadingDate.empty() && state.FirstReadingTime.empty(), "no reading, nothing recorded");
+        expect(first.date.empty() && first.time.empty(), "no reading, nothing recorded");
     else
-        expect(!state.FirstReadingDate.empty() && !state.FirstReadingTime.empty(), "first reading recorded");
+        expect(!first.date.empty() && !first.time.empty(), "first reading recorded");
 
     // The page from the built-in template, placeholder replacement as the builder does it.
     std::string page;
-    const PageValues values { state.FirstReadingDate, result.text };
+    const PageValues values { first.date, result.text };
     for (std::string_view line : fuzz::referenceLines(findResource("HIGHTEMPLATE")))
         page.append(replacePlaceholders(line, values)).append("\r\n");
-    expect(fuzz::checkBuiltInPage(page, state.FirstReadingDate) == result.text,
-        "series lands whole on the data line");
+    expect(fuzz::checkBuiltInPage(page, first.date) == result.text, "series lands whole on the data line");
 }
 
 } // namespace
@@ -142,18 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string log = expandRecipe(std::string_view(reinterpret_cast<const char*>(data), size));
 
-    RunState fresh;
+    FirstReading fresh;
     const Result result = convert(log, fresh);
     checkResult(result, fresh);
 
     // In pieces on several threads: the same outcome, and columns that match the points.
-    RunState piecedState;
+    FirstReading piecedFirst;
     const std::size_t chunkBytes = 1 + (size == 0 ? 0 : data[0] % 97) * (log.size() / 64 + 1);
-    const Pieced pieced = convertInPieces(log, piecedState, chunkBytes);
+    const Pieced pieced = convertInPieces(log, piecedFirst, chunkBytes);
     expect(pieced.result == result, "same outcome in pieces on several threads");
-    expect(piecedState.FirstReadingDate == fresh.FirstReadingDate
-            && piecedState.FirstReadingTime == fresh.FirstReadingTime,
-        "same reading recorded in pieces");
+    expect(piecedFirst == fresh, "same reading recorded in pieces");
     if (pieced.log.plain)
         expect(
             fuzz::columnsMatchSeries(result.text, pieced.log.columns), "columns hold the points' readings");
@@ -162,16 +156,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // With a reading already recorded (an Add after Open) every logger line takes the
     // quick road: the series text or the error must not change, nor the recorded values.
-    RunState recorded = recordedState();
+    FirstReading recorded = kRecorded;
     expect(convert(log, recorded) == result, "same outcome with a reading already recorded");
-    expect(recorded.FirstReadingDate == "01/01/2000" && recorded.FirstReadingTime == "000000",
-        "a recorded reading is kept");
+    expect(recorded == kRecorded, "a recorded reading is kept");
 
     // Line by line too, so that every line meets both roads and not only the first.
     const std::vector<std::string_view> lines = fuzz::referenceLines(log);
     for (std::size_t i = 0; i < lines.size() && i < kLinesCompared; ++i) {
-        RunState lineFresh;
-        RunState lineRecorded = recordedState();
+        FirstReading lineFresh;
+        FirstReading lineRecorded = kRecorded;
         expect(convert(lines[i], lineFresh) == convert(lines[i], lineRecorded),
             "one line: same outcome on both roads");
     }

@@ -1,8 +1,8 @@
 #include "chart/CreateHighChart.h"
 
-#include "base/Error.h"
 #include "base/FileIo.h"
 #include "base/ReplacingFile.h"
+#include "chart/ChartError.h"
 #include "chart/ChartTemplate.h"
 #include "chart/LogText.h"
 #include "chart/ProgramPaths.h"
@@ -34,20 +34,20 @@ public:
 
     bool builtIn() const { return template_ && builtIn_; }
 
-    void write(std::string_view series, const RunState& state)
+    void write(std::string_view series, const std::string& date)
     {
         if (!started_)
-            start(state);
+            start(date);
         if (parts_.size() == 2)
             put(series);
         else if (parts_.size() > 2)
             held_.append(series);
     }
 
-    void finish(const RunState& state)
+    void finish(const std::string& date)
     {
         if (!started_)
-            start(state);
+            start(date);
         for (const std::exception_ptr& fault : { dateFault_, fault_ })
             if (fault)
                 std::rethrow_exception(fault);
@@ -70,19 +70,18 @@ public:
 
 private:
     // Once the recorded date is final, before the first series text.
-    void start(const RunState& state)
+    void start(const std::string& date)
     {
         started_ = true;
-        // The conversion only records plain dates; a run state filled elsewhere must not
-        // carry anything else into the title's quoted text either.
-        if (!isPlainDateText(state.FirstReadingDate)) {
-            dateFault_ = std::make_exception_ptr(
-                Error("'" + state.FirstReadingDate + "' cannot stand in the chart title"));
+        // The conversion only records plain dates; a first reading recorded elsewhere must
+        // not carry anything else into the title's quoted text either.
+        if (!isPlainDateText(date)) {
+            dateFault_ = std::make_exception_ptr(Error("'" + date + "' cannot stand in the chart title"));
             return;
         }
         if (fault_)
             return;
-        parts_ = pageParts(*template_, state.FirstReadingDate);
+        parts_ = pageParts(*template_, date);
         put(parts_[0]);
     }
 
@@ -110,24 +109,36 @@ private:
 
 } // namespace
 
-std::shared_ptr<const FastChart> CreateHighChart(
-    const std::string& programFolder, const std::string& logPath, RunState& state, const ChartBuild& build)
+BuiltChart CreateHighChart(const std::string& programFolder, const std::string& logPath,
+    const FirstReading& recorded, const ChartBuild& build)
 {
-    FileText logText = mapLogText(logPath);
+    BuiltChart chart;
+    chart.first = recorded;
+    try {
+        FileText logText = mapLogText(logPath);
 
-    StreamedPage page(programFolder);
-    ConversionOptions options;
-    options.threads = build.threads;
-    options.columns = build.fastChart && page.builtIn();
-    // The log's text is let go as it is converted, before the page is finished.
-    ConvertedLog log = convertLog(
-        std::move(logText), state, [&](std::string_view series) { page.write(series, state); }, options);
-    page.finish(state);
+        StreamedPage page(programFolder);
+        ConversionOptions options;
+        options.threads = build.threads;
+        options.columns = build.fastChart && page.builtIn();
+        // The log's text is let go as it is converted, before the page is finished.
+        ConvertedLog log = convertLog(
+            std::move(logText), recorded,
+            [&](std::string_view series, const FirstReading& first) { page.write(series, first.date); },
+            options);
+        chart.first = std::move(log.first);
+        page.finish(chart.first.date);
 
-    std::string fastPage = log.plain ? page.pageWith(kColumnsReference) : std::string();
-    if (fastPage.empty())
-        return nullptr;
-    return std::make_shared<const FastChart>(FastChart { std::move(fastPage), std::move(log.columns) });
+        std::string fastPage = log.plain ? page.pageWith(kColumnsReference) : std::string();
+        if (!fastPage.empty())
+            chart.fast = std::make_shared<const FastChart>(
+                FastChart { std::move(fastPage), std::move(log.columns) });
+    } catch (const ChartError&) {
+        throw;
+    } catch (const Error& error) {
+        throw ChartError(error.what(), chart.first);
+    }
+    return chart;
 }
 
 } // namespace tarnwick

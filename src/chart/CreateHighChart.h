@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart/FastChart.h"
-#include "chart/RunState.h"
+#include "chart/FirstReading.h"
 
 #include <memory>
 #include <string>
@@ -16,12 +16,19 @@ struct ChartBuild {
     bool fastChart = true;
 };
 
-/// Turns the log at `logPath` into the chart page of `programFolder`'s js folder.
-/// Records FirstReadingDate/FirstReadingTime in `state` while FirstReadingTime is empty.
-/// Throws Error with the user's message; on failure the previous page stays unchanged.
-/// Returns the chart for the window's fast road, or null where the page must be loaded
-/// as written (an override template, a reading outside the logger's plain form).
-std::shared_ptr<const FastChart> CreateHighChart(const std::string& programFolder, const std::string& logPath,
-    RunState& state, const ChartBuild& build = {});
+/// What CreateHighChart yields.
+struct BuiltChart {
+    /// The chart for the window's fast road, or null where the page must be loaded as
+    /// written (an override template, a reading outside the logger's plain form).
+    std::shared_ptr<const FastChart> fast;
+    FirstReading first; ///< as convertLog gives it; its date is the page title's
+};
+
+/// Turns the log at `logPath` into the chart page of `programFolder`'s js folder; the first
+/// reading stays `recorded` while its time is set, else it is the log's first converted line's.
+/// Throws ChartError with the user's message and the first reading as it stood; on failure
+/// the previous page stays unchanged.
+BuiltChart CreateHighChart(const std::string& programFolder, const std::string& logPath,
+    const FirstReading& recorded, const ChartBuild& build = {});
 
 } // namespace tarnwick

@@ -26,7 +26,7 @@ struct SeriesChunk {
     bool plain = true; ///< every data line so far in the plain form; else the columns are empty
     std::size_t lines = 0; ///< lines gone through, up to the failing one
     bool recorded = false; ///< a data line reached the recording step
-    std::string date; ///< what it recorded, as FirstReadingDate and FirstReadingTime take it
+    std::string date; ///< what it recorded, as FirstReading takes it
     std::string time;
     std::optional<LineFault> fault;
 

@@ -1,7 +1,7 @@
 #include "chart/SeriesText.h"
 
-#include "base/Error.h"
 #include "base/LargeMemory.h"
+#include "chart/ChartError.h"
 #include "chart/SeriesChunk.h"
 
 #include <algorithm>
@@ -34,10 +34,9 @@ struct Slot {
 // so that each begins at a line start; converted on worker threads and handed on in order.
 class Conversion {
 public:
-    Conversion(std::string_view text, RunState& state, const SeriesWriter& write,
+    Conversion(std::string_view text, const FirstReading& recorded, const SeriesWriter& write,
         const ConversionOptions& options, bool release)
         : text_(text)
-        , state_(state)
         , write_(write)
         , columns_(options.columns)
         , release_(release)
@@ -56,6 +55,7 @@ public:
         threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces_.size()));
         window_ = threads <= 1 ? 1 : 2 * std::size_t { threads };
         slots_.resize(window_);
+        result_.first = recorded;
         if (columns_) {
             // No line of the plain form is shorter than 11 bytes and its line end; room
             // reserved but not filled costs no memory.
@@ -103,8 +103,8 @@ public:
                 break;
         }
         if (!opened_)
-            write_("[");
-        write_("],");
+            write_("[", result_.first);
+        write_("],", result_.first);
         result_.plain = columns_ && plain_;
         if (!result_.plain)
             result_.columns = {};
@@ -168,19 +168,19 @@ private:
             std::rethrow_exception(std::exchange(slot.failure, nullptr));
         const bool last = i + 1 == pieces_.size();
         SeriesChunk& chunk = slot.chunk;
-        if (chunk.recorded && state_.FirstReadingTime.empty()) {
-            state_.FirstReadingTime = chunk.time;
-            state_.FirstReadingDate = chunk.date;
-        }
+        FirstReading& first = result_.first;
+        if (chunk.recorded && first.time.empty())
+            first = { chunk.date, chunk.time };
         if (chunk.fault)
-            throw Error(
-                "Line " + std::to_string(linesBefore_ + chunk.fault->line) + ": " + chunk.fault->message);
+            throw ChartError(
+                "Line " + std::to_string(linesBefore_ + chunk.fault->line) + ": " + chunk.fault->message,
+                first);
         linesBefore_ += chunk.lines;
         if (chunk.text.size() != 0) {
             if (!opened_)
-                write_("[");
+                write_("[", first);
             opened_ = true;
-            write_(chunk.text.view());
+            write_(chunk.text.view(), first);
         }
         if (columns_ && plain_ && chunk.plain) {
             auto& columns = result_.columns;
@@ -199,7 +199,6 @@ private:
     }
 
     std::string_view text_;
-    RunState& state_;
     const SeriesWriter& write_;
     const bool columns_;
     const bool release_;
@@ -223,33 +222,35 @@ private:
 
 } // namespace
 
-ConvertedLog convertLog(
-    std::string_view logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options)
+ConvertedLog convertLog(std::string_view logText, const FirstReading& recorded, const SeriesWriter& write,
+    const ConversionOptions& options)
 {
-    return Conversion(logText, state, write, options, false).run();
+    return Conversion(logText, recorded, write, options, false).run();
 }
 
-ConvertedLog convertLog(
-    std::string&& logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options)
+ConvertedLog convertLog(std::string&& logText, const FirstReading& recorded, const SeriesWriter& write,
+    const ConversionOptions& options)
 {
     std::string text = std::move(logText);
-    return Conversion(text, state, write, options, true).run();
+    return Conversion(text, recorded, write, options, true).run();
 }
 
-ConvertedLog convertLog(
-    FileText&& logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options)
+ConvertedLog convertLog(FileText&& logText, const FirstReading& recorded, const SeriesWriter& write,
+    const ConversionOptions& options)
 {
     FileText text = std::move(logText);
-    return Conversion(text.view(), state, write, options, true).run();
+    return Conversion(text.view(), recorded, write, options, true).run();
 }
 
-TextBuffer buildSeriesText(std::string_view logText, RunState& state)
+SeriesText buildSeriesText(std::string_view logText, const FirstReading& recorded)
 {
-    TextBuffer series;
+    SeriesText series;
     ConversionOptions options;
     options.threads = 1;
-    convertLog(
-        logText, state, [&](std::string_view text) { series.append(text); }, options);
+    series.first = convertLog(
+        logText, recorded, [&](std::string_view text, const FirstReading&) { series.text.append(text); },
+        options)
+                       .first;
     return series;
 }
 

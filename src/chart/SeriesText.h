@@ -3,7 +3,7 @@
 #include "base/FileText.h"
 #include "base/TextBuffer.h"
 #include "chart/FastChart.h"
-#include "chart/RunState.h"
+#include "chart/FirstReading.h"
 
 #include <cstddef>
 #include <functional>
@@ -25,29 +25,37 @@ struct ConversionOptions {
 
 /// What convertLog yields besides the series text.
 struct ConvertedLog {
+    FirstReading first; ///< the first reading as it stands after the log
     bool plain = false; ///< columns were asked for and every data line was in the plain form
     ChartColumns columns; ///< the readings, when `plain`
 };
 
-/// Receives the series text piece after piece, in order.
-using SeriesWriter = std::function<void(std::string_view)>;
+/// Receives the series text piece after piece, in order, and the first reading, which is by
+/// the first call what it will be.
+using SeriesWriter = std::function<void(std::string_view series, const FirstReading& first)>;
 
 /// Converts the lines of a log into the series text: "[", one point text
 /// "[Date.UTC(year,month-1,day,h,m,s),volts]," per data line, then "],", handed to `write`
-/// in order as it is made; by the first call FirstReadingDate is what it will be. Records
-/// FirstReadingDate/FirstReadingTime in `state` while FirstReadingTime is empty. Throws
-/// Error "Line N: ..." at the first line that cannot be converted, or whose values could
-/// not stand in the chart script as plain values; the text handed on until then is void.
+/// in order as it is made. The first reading stays `recorded` while its time is set; else
+/// it becomes the date and time of the first line converted. Throws ChartError
+/// "Line N: ..." at the first line that cannot be converted, or whose values could not
+/// stand in the chart script as plain values; the text handed on until then is void.
 /// The result does not depend on the threads or the piece size.
-ConvertedLog convertLog(std::string_view logText, RunState& state, const SeriesWriter& write,
+ConvertedLog convertLog(std::string_view logText, const FirstReading& recorded, const SeriesWriter& write,
     const ConversionOptions& options = {});
 /// The same, giving the log's memory back as it is converted.
-ConvertedLog convertLog(
-    std::string&& logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options = {});
-ConvertedLog convertLog(
-    FileText&& logText, RunState& state, const SeriesWriter& write, const ConversionOptions& options = {});
+ConvertedLog convertLog(std::string&& logText, const FirstReading& recorded, const SeriesWriter& write,
+    const ConversionOptions& options = {});
+ConvertedLog convertLog(FileText&& logText, const FirstReading& recorded, const SeriesWriter& write,
+    const ConversionOptions& options = {});
 
-/// The whole series text of a log, converted on one thread.
-TextBuffer buildSeriesText(std::string_view logText, RunState& state);
+/// A log's whole series text and its first reading.
+struct SeriesText {
+    TextBuffer text;
+    FirstReading first;
+};
+
+/// The whole series text of a log, converted on one thread; as convertLog.
+SeriesText buildSeriesText(std::string_view logText, const FirstReading& recorded = {});
 
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "base/FileIo.h"
+#include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
@@ -9,6 +10,27 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kOpenFilter = "CVS files (*.csv)|*.csv|All files (*.*)|*.*";
+
+void record(RunState& state, const FirstReading& first)
+{
+    state.FirstReadingDate = first.date;
+    state.FirstReadingTime = first.time;
+}
+
+// Charts `log` and records its first reading, also when the build fails after reaching it.
+std::shared_ptr<const FastChart> chartLog(
+    const std::string& programFolder, const std::string& log, RunState& state, const ChartBuild& build)
+{
+    try {
+        BuiltChart chart
+            = CreateHighChart(programFolder, log, { state.FirstReadingDate, state.FirstReadingTime }, build);
+        record(state, chart.first);
+        return std::move(chart.fast);
+    } catch (const ChartError& error) {
+        record(state, error.first());
+        throw;
+    }
+}
 
 } // namespace
 
@@ -29,7 +51,7 @@ void openChosenLog(const std::string& programFolder, RunState& state, Desktop& d
     state.FirstReadingTime.clear();
     // Set before the build, so it names the chosen file also when the build fails.
     state.CurrentLogFile = log;
-    auto fast = CreateHighChart(programFolder, state.CurrentLogFile, state, build);
+    auto fast = chartLog(programFolder, state.CurrentLogFile, state, build);
     const std::string page = chartPagePath(programFolder);
     if (fileExists(page))
         desktop.navigate(page, std::move(fast));
@@ -54,7 +76,7 @@ void addChosenLog(const std::string& programFolder, RunState& state, Desktop& de
     mergeLogs(state.CurrentLogFile, log, merged,
         [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + log); });
     state.CurrentLogFile = merged;
-    auto fast = CreateHighChart(programFolder, merged, state, build);
+    auto fast = chartLog(programFolder, merged, state, build);
     const std::string page = joinedChartPagePath(programFolder);
     if (fileExists(page))
         desktop.navigate(page, std::move(fast));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,13 @@ struct Bitmap {
         , height(h)
         , rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0xFF)
     {
+    }
+    /// Bytes in one row.
+    std::size_t rowSize() const { return static_cast<std::size_t>(width) * 3; }
+    /// Whether neither size is negative and `rgb` holds exactly their pixels.
+    bool wellFormed() const
+    {
+        return width >= 0 && height >= 0 && rgb.size() == rowSize() * static_cast<std::size_t>(height);
     }
     const std::uint8_t* row(int y) const { return rgb.data() + static_cast<std::size_t>(y) * width * 3; }
     std::uint8_t* row(int y) { return rgb.data() + static_cast<std::size_t>(y) * width * 3; }

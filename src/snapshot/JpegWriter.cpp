@@ -86,9 +86,7 @@ bool compress(JSAMPROW* rows, int width, int height, MemoryStream& out, int& err
 
 void writeJpeg(const Bitmap& bitmap, const std::string& path)
 {
-    const std::size_t rowSize = static_cast<std::size_t>(bitmap.width) * 3;
-    if (bitmap.width < 0 || bitmap.height < 0
-        || bitmap.rgb.size() != rowSize * static_cast<std::size_t>(bitmap.height))
+    if (!bitmap.wellFormed())
         throw std::invalid_argument("writeJpeg: bitmap size does not match its pixels");
 
     // In place of an earlier picture only once whole: a full disk leaves that one be.

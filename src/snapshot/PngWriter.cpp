@@ -134,9 +134,7 @@ void filterSub(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, 
 
 void writePng(const Bitmap& bitmap, const std::string& path)
 {
-    const std::size_t rowSize = static_cast<std::size_t>(bitmap.width) * 3;
-    if (bitmap.width < 0 || bitmap.height < 0
-        || bitmap.rgb.size() != rowSize * static_cast<std::size_t>(bitmap.height))
+    if (!bitmap.wellFormed())
         throw std::invalid_argument("writePng: bitmap size does not match its pixels");
 
     // In place of an earlier picture only once whole: a full disk leaves that one be.
@@ -155,6 +153,7 @@ void writePng(const Bitmap& bitmap, const std::string& path)
     writeChunk(file, "IHDR", header, sizeof header);
 
     IdatWriter idat(file);
+    const std::size_t rowSize = bitmap.rowSize();
     std::vector<std::uint8_t> filtered(1 + rowSize);
     filtered[0] = kFilterSub;
     for (int y = 0; y < bitmap.height; ++y) {

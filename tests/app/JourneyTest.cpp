@@ -1,5 +1,5 @@
-#include "AppTestSupport.h"
 #include "ModalDriver.h"
+#include "QtTestSupport.h"
 #include "app/QtDesktop.h"
 #include "app/Unit1.h"
 #include "platform/BrowserView.h"

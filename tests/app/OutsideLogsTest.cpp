@@ -1,6 +1,6 @@
 #include "app/OutsideLogs.h"
 
-#include "AppTestSupport.h"
+#include "QtTestSupport.h"
 #include "app/Unit1.h"
 #include "platform/BrowserView.h"
 #include "platform/SingleInstance.h"

@@ -1,5 +1,5 @@
 // The real program, started as a user or the file manager starts it.
-#include "AppTestSupport.h"
+#include "QtTestSupport.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

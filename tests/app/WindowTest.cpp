@@ -1,6 +1,6 @@
-#include "AppTestSupport.h"
 #include "ImmutableFolder.h"
 #include "ModalDriver.h"
+#include "QtTestSupport.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "base/Resource.h"

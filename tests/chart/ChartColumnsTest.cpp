@@ -1,5 +1,5 @@
 // The readings as columns, and the conversion in pieces on several threads.
-#include "base/Error.h"
+#include "chart/ChartError.h"
 #include "chart/SeriesText.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +15,25 @@ namespace {
 struct Converted {
     std::string series; // or the error message
     ConvertedLog log;
-    RunState state;
+    FirstReading first;
 };
 
 Converted convert(
-    std::string_view text, unsigned threads = 1, std::size_t chunkBytes = 0, RunState state = {})
+    std::string_view text, unsigned threads = 1, std::size_t chunkBytes = 0, FirstReading recorded = {})
 {
     Converted result;
-    result.state = std::move(state);
+    result.first = std::move(recorded);
     ConversionOptions options;
     options.threads = threads;
     options.chunkBytes = chunkBytes;
     options.columns = true;
     try {
         result.log = convertLog(
-            text, result.state, [&](std::string_view piece) { result.series += piece; }, options);
-    } catch (const Error& e) {
+            text, result.first, [&](std::string_view piece, const FirstReading&) { result.series += piece; },
+            options);
+        result.first = result.log.first;
+    } catch (const ChartError& e) {
+        result.first = e.first();
         result.series = std::string("error ") + e.what();
     }
     return result;
@@ -148,8 +151,8 @@ void expectSame(const Converted& a, const Converted& b, const std::string& what)
     EXPECT_EQ(a.log.plain, b.log.plain) << what;
     EXPECT_TRUE(sameBits(a.log.columns.times, b.log.columns.times)) << what;
     EXPECT_TRUE(sameBits(a.log.columns.volts, b.log.columns.volts)) << what;
-    EXPECT_EQ(a.state.FirstReadingDate, b.state.FirstReadingDate) << what;
-    EXPECT_EQ(a.state.FirstReadingTime, b.state.FirstReadingTime) << what;
+    EXPECT_EQ(a.first.date, b.first.date) << what;
+    EXPECT_EQ(a.first.time, b.first.time) << what;
 }
 
 TEST(ChartColumns, PiecesOnManyThreadsGiveWhatOneThreadGives)
@@ -188,8 +191,8 @@ TEST(ChartColumns, PiecesOnManyThreadsGiveWhatOneThreadGives)
                     + std::to_string(chunk);
                 expectSame(convert(l.text, threads, chunk), single, what);
                 // An Add: a reading already recorded stays.
-                expectSame(convert(l.text, threads, chunk, { "", "01/01/2000", "000000" }),
-                    convert(l.text, 1, l.text.size(), { "", "01/01/2000", "000000" }), what + ", recorded");
+                expectSame(convert(l.text, threads, chunk, { "01/01/2000", "000000" }),
+                    convert(l.text, 1, l.text.size(), { "01/01/2000", "000000" }), what + ", recorded");
             }
         }
     }

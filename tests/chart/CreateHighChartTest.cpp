@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
+#include "chart/ChartError.h"
 #include "chart/LineList.h"
 #include "chart/ProgramPaths.h"
 
@@ -48,14 +49,26 @@ protected:
         return path;
     }
     std::string page() const { return test::readFile(chartPagePath(folder_.path())); }
+    // Charts `logPath` after the builds before, recording the first reading as Open and Add do.
+    std::shared_ptr<const FastChart> chart(const std::string& logPath)
+    {
+        try {
+            BuiltChart built = CreateHighChart(folder_.path(), logPath, first_);
+            first_ = std::move(built.first);
+            return std::move(built.fast);
+        } catch (const ChartError& error) {
+            first_ = error.first();
+            throw;
+        }
+    }
     std::string build(const std::string& content)
     {
-        CreateHighChart(folder_.path(), log(content), state_);
+        chart(log(content));
         return page();
     }
 
     test::TempFolder folder_;
-    RunState state_;
+    FirstReading first_;
     int logs_ = 0;
 };
 
@@ -65,7 +78,7 @@ TEST_F(CreateHighChartTest, BuiltInTemplateFilledLineForLine)
         samplePageWith(
             "21/02/2020", "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(2020,01,1,9,05),12.5],],"));
     EXPECT_NE(page().find("text: 'Battery voltage - 21/02/2020'"), std::string::npos);
-    EXPECT_EQ(state_.FirstReadingTime, "140530");
+    EXPECT_EQ(first_.time, "140530");
 }
 
 TEST_F(CreateHighChartTest, SharedExampleOfTheDateAndSeries)
@@ -95,7 +108,7 @@ TEST_F(CreateHighChartTest, ThousandsOfReadingsLandOnTheDataLine)
 TEST_F(CreateHighChartTest, FastChartIsThePageWithItsSeriesSwappedForTheColumns)
 {
     const std::string content = "Date Time,Volts\r\n21/02/2020 14:05:30,12.64\r\n1/2/20 9:05,012.5\r\n";
-    const auto fast = CreateHighChart(folder_.path(), log(content), state_);
+    const auto fast = chart(log(content));
     ASSERT_NE(fast, nullptr);
     EXPECT_EQ(page(),
         samplePageWith(
@@ -105,8 +118,7 @@ TEST_F(CreateHighChartTest, FastChartIsThePageWithItsSeriesSwappedForTheColumns)
     EXPECT_EQ(fast->columns.times, (std::vector<double> { 1582293930000, -1575212100000 }));
     EXPECT_EQ(fast->columns.volts, (std::vector<double> { 12.64, 12.5 }));
 
-    RunState none;
-    const auto empty = CreateHighChart(folder_.path(), log("Date Time,Volts\r\n"), none);
+    const auto empty = CreateHighChart(folder_.path(), log("Date Time,Volts\r\n"), {}).fast;
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->page, samplePageWith("", std::string(kColumnsReference)));
     EXPECT_TRUE(empty->columns.times.empty());
@@ -114,25 +126,22 @@ TEST_F(CreateHighChartTest, FastChartIsThePageWithItsSeriesSwappedForTheColumns)
 
 TEST_F(CreateHighChartTest, PagesTheFastRoadDoesNotCoverAreLoadedAsWritten)
 {
-    RunState state;
-    EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,'12.64'"), state), nullptr);
+    EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,'12.64'"), {}).fast, nullptr);
     EXPECT_EQ(
-        CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64\r\n21/02/2020 14:05:40,1e1"), state),
+        CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64\r\n21/02/2020 14:05:40,1e1"), {}).fast,
         nullptr);
     ChartBuild noView;
     noView.fastChart = false;
-    EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64"), state, noView), nullptr);
+    EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64"), {}, noView).fast, nullptr);
     test::writeFile(overrideTemplatePath(folder_.path()), "%%DATA%%\r\n");
-    EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64"), state), nullptr);
+    EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64"), {}).fast, nullptr);
     EXPECT_EQ(page(), "[[Date.UTC(2020,01,21,14,05,30),12.64],],\r\n");
 }
 
 TEST_F(CreateHighChartTest, SampleLog)
 {
-    state_.CurrentLogFile = std::string(TARNWICK_FIXTURES_DIR) + "/../../samples/LOG0001.CSV";
-    CreateHighChart(folder_.path(), state_.CurrentLogFile, state_);
-    EXPECT_EQ(state_.FirstReadingDate, "14/03/2021");
-    EXPECT_EQ(state_.FirstReadingTime, "080000");
+    chart(std::string(TARNWICK_FIXTURES_DIR) + "/../../samples/LOG0001.CSV");
+    EXPECT_EQ(first_, (FirstReading { "14/03/2021", "080000" }));
     EXPECT_EQ(page(), test::readFile(test::fixture("Battery-Volts.htm")));
     EXPECT_NE(page().find("[Date.UTC(2021,02,15,07,12,00),10.38]"), std::string::npos);
 }
@@ -181,33 +190,30 @@ TEST_F(CreateHighChartTest, FailuresLeaveThePreviousPage)
     const std::string pagePath = chartPagePath(folder_.path());
     const std::string missing = folder_ / "missing.csv";
 
-    EXPECT_EQ(test::errorMessage([&] { CreateHighChart(folder_.path(), missing, state_); }),
-        "Cannot open file \"" + missing + "\". No such file or directory");
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,1\r\n\r\n"); }),
-        "Line 2: List index out of bounds (0)");
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,1);alert(1)"); }),
-        "Line 1: '1);alert(1)' is not a number");
+    EXPECT_ERROR_MESSAGE(chart(missing), "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_ERROR_MESSAGE(build("21/02/2020 14:05:30,1\r\n\r\n"), "Line 2: List index out of bounds (0)");
+    EXPECT_ERROR_MESSAGE(build("21/02/2020 14:05:30,1);alert(1)"), "Line 1: '1);alert(1)' is not a number");
 
     // An override template that exists but cannot be read (even by root).
     const std::string overridePath = overrideTemplatePath(folder_.path());
     fs::create_symlink("/proc/self/mem", overridePath);
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,12.64"); }),
-        "Cannot open file \"" + overridePath + "\". Input/output error");
+    EXPECT_ERROR_MESSAGE(
+        build("21/02/2020 14:05:30,12.64"), "Cannot open file \"" + overridePath + "\". Input/output error");
     fs::remove(overridePath);
 
-    // A run state that carries something else than a date into the title.
-    RunState odd { "", "1/2/3'+alert(1)+'", "1" };
-    EXPECT_EQ(test::errorMessage([&] { CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,1"), odd); }),
+    // A first reading recorded elsewhere that carries something else than a date into the title.
+    const FirstReading odd { "1/2/3'+alert(1)+'", "1" };
+    EXPECT_ERROR_MESSAGE(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,1"), odd),
         "'1/2/3'+alert(1)+'' cannot stand in the chart title");
     EXPECT_EQ(page(), before);
 
     // The page cannot be created: a folder stands in its place, or the js folder is gone.
     fs::remove(pagePath);
     fs::create_directory(pagePath);
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,12.64"); }),
-        "Cannot create file \"" + pagePath + "\". Is a directory");
+    EXPECT_ERROR_MESSAGE(
+        build("21/02/2020 14:05:30,12.64"), "Cannot create file \"" + pagePath + "\". Is a directory");
     fs::remove_all(folder_ / "js");
-    EXPECT_EQ(test::errorMessage([&] { build("21/02/2020 14:05:30,12.64"); }),
+    EXPECT_ERROR_MESSAGE(build("21/02/2020 14:05:30,12.64"),
         "Cannot create file \"" + pagePath + "\". No such file or directory");
     EXPECT_FALSE(fs::exists(pagePath));
 }
@@ -227,13 +233,9 @@ TEST_F(CreateHighChartTest, FullDiskGivesStreamWriteErrorAndKeepsThePreviousPage
         if (earlierPage)
             build("21/02/2020 14:05:30,12.64");
         const std::string before = earlierPage ? page() : "";
-        EXPECT_EQ(test::runWithFileSizeLimit(65536,
-                      [&] {
-                          return test::thrownMessage([&] {
-                              RunState state;
-                              CreateHighChart(folder_.path(), logPath, state);
-                          });
-                      }),
+        EXPECT_EQ(
+            test::runWithFileSizeLimit(65536,
+                [&] { return test::thrownMessage([&] { CreateHighChart(folder_.path(), logPath, {}); }); }),
             "Stream write error");
         EXPECT_EQ(fs::exists(pagePath), earlierPage);
         if (earlierPage) {

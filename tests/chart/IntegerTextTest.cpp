@@ -54,7 +54,7 @@ TEST(IntegerText, Values)
 
 TEST(IntegerText, ErrorNamesTheText)
 {
-    EXPECT_EQ(test::errorMessage([] { integerTextValue("Feb"); }), "'Feb' is not a valid integer value");
+    EXPECT_ERROR_MESSAGE(integerTextValue("Feb"), "'Feb' is not a valid integer value");
     EXPECT_EQ(integerTextValue("12"), 12);
 }
 

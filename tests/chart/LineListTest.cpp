@@ -117,9 +117,9 @@ TEST(LineList, WritesEveryLineWithCrLfAndReadsBack)
 TEST(LineList, OpenAndCreateErrors)
 {
     test::TempFolder folder;
-    EXPECT_EQ(test::errorMessage([&] { LineList::read(folder / "missing.csv"); }),
+    EXPECT_ERROR_MESSAGE(LineList::read(folder / "missing.csv"),
         "Cannot open file \"" + (folder / "missing.csv") + "\". No such file or directory");
-    EXPECT_EQ(test::errorMessage([&] { writeLineList(folder / "no/such.csv", {}); }),
+    EXPECT_ERROR_MESSAGE(writeLineList(folder / "no/such.csv", {}),
         "Cannot create file \"" + (folder / "no/such.csv") + "\". No such file or directory");
 }
 
@@ -140,20 +140,20 @@ TEST(LineList, FailedWriteLeavesTheEarlierFileWholeAndNoTemporary)
 
     // A folder of that name: refused before anything is written.
     std::filesystem::create_directory(folder / "folder.csv");
-    EXPECT_EQ(test::errorMessage([&] { writeLineList(folder / "folder.csv", lines); }),
+    EXPECT_ERROR_MESSAGE(writeLineList(folder / "folder.csv", lines),
         "Cannot create file \"" + (folder / "folder.csv") + "\". Is a directory");
 
     // A file that may not be written is not replaced either (root may write any file).
     if (::geteuid() != 0) {
         ::chmod(path.c_str(), 0444);
-        EXPECT_EQ(test::errorMessage([&] { writeLineList(path, lines); }),
-            "Cannot create file \"" + path + "\". Permission denied");
+        EXPECT_ERROR_MESSAGE(
+            writeLineList(path, lines), "Cannot create file \"" + path + "\". Permission denied");
         EXPECT_EQ(test::readFile(path), earlier);
     }
     EXPECT_EQ(test::temporaryFilesIn(folder.path()), std::vector<std::string> {});
 
     // A device is written into, never replaced: /dev/full stays and gets no neighbour.
-    EXPECT_EQ(test::errorMessage([&] { writeLineList("/dev/full", lines); }), "Stream write error");
+    EXPECT_ERROR_MESSAGE(writeLineList("/dev/full", lines), "Stream write error");
     struct stat info { };
     ASSERT_EQ(::stat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));

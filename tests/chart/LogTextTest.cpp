@@ -7,7 +7,6 @@
 #include "chart/CreateHighChart.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
-#include "chart/RunState.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +45,7 @@ TEST_P(LogEncoding, ReadsAsEightBitTextOrRefuses)
     const std::string path = folder / "LOG.CSV";
     test::writeFile(path, param.bytes);
     if (param.refused)
-        EXPECT_EQ(test::errorMessage([&] { readLogText(path); }),
-            "Cannot open file \"" + path + "\". " + param.text);
+        EXPECT_ERROR_MESSAGE(readLogText(path), "Cannot open file \"" + path + "\". " + param.text);
     else
         EXPECT_EQ(readLogText(path), param.text);
 }
@@ -77,19 +75,18 @@ TEST(LogText, OnlyRegularFilesAreRead)
     const std::string fifo = folder / "fifo.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string notRegular = "\". Not a regular file";
-    EXPECT_EQ(test::errorMessage([&] { readLogText(fifo); }), "Cannot open file \"" + fifo + notRegular);
-    EXPECT_EQ(test::errorMessage([&] { readWholeFile(fifo); }), "Cannot open file \"" + fifo + notRegular);
-    EXPECT_EQ(
-        test::errorMessage([&] { readLogText("/dev/zero"); }), "Cannot open file \"/dev/zero" + notRegular);
-    EXPECT_EQ(test::errorMessage([&] { readLogText(folder.path()); }),
-        "Cannot open file \"" + folder.path() + "\". Is a directory");
+    EXPECT_ERROR_MESSAGE(readLogText(fifo), "Cannot open file \"" + fifo + notRegular);
+    EXPECT_ERROR_MESSAGE(readWholeFile(fifo), "Cannot open file \"" + fifo + notRegular);
+    EXPECT_ERROR_MESSAGE(readLogText("/dev/zero"), "Cannot open file \"/dev/zero" + notRegular);
+    EXPECT_ERROR_MESSAGE(
+        readLogText(folder.path()), "Cannot open file \"" + folder.path() + "\". Is a directory");
 
     test::writeFile(folder / "log.csv", kReading);
     std::filesystem::create_symlink(folder / "log.csv", folder / "link.csv");
     EXPECT_EQ(readLogText(folder / "link.csv"), kReading);
     std::filesystem::create_symlink("/dev/zero", folder / "zero.csv");
-    EXPECT_EQ(test::errorMessage([&] { readLogText(folder / "zero.csv"); }),
-        "Cannot open file \"" + (folder / "zero.csv") + notRegular);
+    EXPECT_ERROR_MESSAGE(
+        readLogText(folder / "zero.csv"), "Cannot open file \"" + (folder / "zero.csv") + notRegular);
 }
 
 // Where logs are read: the chart build and Add's merge.
@@ -99,9 +96,7 @@ TEST(LogText, ChartAndMergeReadLogsThisWay)
     std::filesystem::create_directory(jsFolderPath(folder.path()));
     test::writeFile(folder / "a.csv", std::string("\xEF\xBB\xBF") + kReading);
     test::writeFile(folder / "b.csv", utf16("22/02/2020 08:00:00,12.5\r\n", true));
-    RunState state;
-    CreateHighChart(folder.path(), folder / "a.csv", state);
-    EXPECT_EQ(state.FirstReadingTime, "140530");
+    EXPECT_EQ(CreateHighChart(folder.path(), folder / "a.csv", {}).first.time, "140530");
     EXPECT_NE(test::readFile(chartPagePath(folder.path())).find("[[Date.UTC(2020,01,21,14,05,30),12.64],]"),
         std::string::npos);
 
@@ -109,8 +104,7 @@ TEST(LogText, ChartAndMergeReadLogsThisWay)
     EXPECT_EQ(test::readFile(folder / "New.csv"), std::string(kReading) + "22/02/2020 08:00:00,12.5\r\n");
 
     ASSERT_EQ(::mkfifo((folder / "fifo.csv").c_str(), 0600), 0);
-    EXPECT_EQ(
-        test::errorMessage([&] { mergeLogs(folder / "a.csv", folder / "fifo.csv", folder / "New.csv"); }),
+    EXPECT_ERROR_MESSAGE(mergeLogs(folder / "a.csv", folder / "fifo.csv", folder / "New.csv"),
         "Cannot open file \"" + (folder / "fifo.csv") + "\". Not a regular file");
 }
 

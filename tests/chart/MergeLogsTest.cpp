@@ -47,14 +47,12 @@ TEST(MergeLogs, UnreadableLogChangesNothing)
     test::writeFile(folder / "a.csv", "a\r\n");
     test::writeFile(folder / "New.csv", "old\r\n");
     bool called = false;
-    EXPECT_EQ(test::errorMessage([&] {
-        mergeLogs(folder / "a.csv", folder / "missing.csv", folder / "New.csv", [&] { called = true; });
-    }),
+    EXPECT_ERROR_MESSAGE(
+        mergeLogs(folder / "a.csv", folder / "missing.csv", folder / "New.csv", [&] { called = true; }),
         "Cannot open file \"" + (folder / "missing.csv") + "\". No such file or directory");
     EXPECT_FALSE(called);
     EXPECT_EQ(test::readFile(folder / "New.csv"), "old\r\n");
-    EXPECT_EQ(
-        test::errorMessage([&] { mergeLogs(folder / "a.csv", folder / "a.csv", folder / "no/New.csv"); }),
+    EXPECT_ERROR_MESSAGE(mergeLogs(folder / "a.csv", folder / "a.csv", folder / "no/New.csv"),
         "Cannot create file \"" + (folder / "no/New.csv") + "\". No such file or directory");
 }
 
@@ -76,12 +74,12 @@ TEST(ScriptLibraries, FailureOnHighstockLeavesJqueryUntried)
 {
     test::TempFolder folder;
     const std::string missing = folder / "js";
-    EXPECT_EQ(test::errorMessage([&] { writeMissingScriptLibraries(missing); }),
+    EXPECT_ERROR_MESSAGE(writeMissingScriptLibraries(missing),
         "Cannot create file \"" + missing + "/highstock.js\". No such file or directory");
 
     // highstock.js cannot be created (a folder holds its name); jquery.min.js is not written.
     fs::create_directory(folder / "highstock.js");
-    EXPECT_EQ(test::errorMessage([&] { writeMissingScriptLibraries(folder.path()); }),
+    EXPECT_ERROR_MESSAGE(writeMissingScriptLibraries(folder.path()),
         "Cannot create file \"" + (folder / "highstock.js") + "\". Is a directory");
     EXPECT_FALSE(fs::exists(folder / "jquery.min.js"));
 }

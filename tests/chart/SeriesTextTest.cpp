@@ -3,6 +3,7 @@
 #include "ErrorMessage.h"
 #include "TestFiles.h"
 #include "base/Error.h"
+#include "chart/ChartError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,9 +13,18 @@
 namespace tarnwick {
 namespace {
 
-std::string series(const std::string& log, RunState& state)
+// The series text of `log` after `first`, which takes the first reading as it then stands,
+// also when the conversion fails.
+std::string series(const std::string& log, FirstReading& first)
 {
-    return std::string(buildSeriesText(log, state).view());
+    try {
+        SeriesText text = buildSeriesText(log, first);
+        first = std::move(text.first);
+        return std::string(text.text.view());
+    } catch (const ChartError& error) {
+        first = error.first();
+        throw;
+    }
 }
 
 struct PointCase {
@@ -47,12 +57,12 @@ TEST(SeriesText, PointTextsAndRecordedReading)
         { "21/02/2020 14,12.64", "[Date.UTC(2020,01,21,14),12.64],", "21/02/2020", "14" },
     };
     for (const auto& c : cases) {
-        RunState state;
-        EXPECT_EQ(series(std::string(c.line) + "\r\n", state), std::string("[") + c.point + "],") << c.line;
-        EXPECT_EQ(state.FirstReadingDate, c.date) << c.line;
-        EXPECT_EQ(state.FirstReadingTime, c.time) << c.line;
+        FirstReading first;
+        EXPECT_EQ(series(std::string(c.line) + "\r\n", first), std::string("[") + c.point + "],") << c.line;
+        EXPECT_EQ(first.date, c.date) << c.line;
+        EXPECT_EQ(first.time, c.time) << c.line;
         // Later in a log, once the first reading is recorded, a line gives the same point.
-        RunState later;
+        FirstReading later;
         EXPECT_EQ(series("01/01/2000 00:00:00,1\r\n" + std::string(c.line), later),
             std::string("[[Date.UTC(2000,00,01,00,00,00),1],") + c.point + "],")
             << c.line;
@@ -83,60 +93,60 @@ TEST(SeriesText, NumbersTheScriptWouldMisreadLoseTheirLeadingZeros)
         { "00/01/000 000:00,1", "[Date.UTC(0,00,00,0,00),1]," },
     };
     for (const auto& c : cases) {
-        RunState first;
+        FirstReading first;
         EXPECT_EQ(series(c.line, first), std::string("[") + c.point + "],") << c.line;
-        RunState later;
+        FirstReading later;
         EXPECT_EQ(series("01/01/2000 00:00:00,1\r\n" + std::string(c.line), later),
             std::string("[[Date.UTC(2000,00,01,00,00,00),1],") + c.point + "],")
             << c.line;
     }
     // The recorded date and time keep what the log holds.
-    RunState state;
-    series("010/02/0020 014:05:030,1", state);
-    EXPECT_EQ(state.FirstReadingDate, "010/02/0020");
-    EXPECT_EQ(state.FirstReadingTime, "01405030");
+    FirstReading first;
+    series("010/02/0020 014:05:030,1", first);
+    EXPECT_EQ(first.date, "010/02/0020");
+    EXPECT_EQ(first.time, "01405030");
 }
 
 TEST(SeriesText, WholeLogs)
 {
-    RunState state;
-    EXPECT_EQ(series("21/02/2020 14:05:30,12.64\r\n1/2/2020 9:05,12.5\r\n", state),
+    FirstReading first;
+    EXPECT_EQ(series("21/02/2020 14:05:30,12.64\r\n1/2/2020 9:05,12.5\r\n", first),
         "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(2020,01,1,9,05),12.5],],");
-    EXPECT_EQ(state.FirstReadingDate, "21/02/2020");
-    EXPECT_EQ(state.FirstReadingTime, "140530");
+    EXPECT_EQ(first.date, "21/02/2020");
+    EXPECT_EQ(first.time, "140530");
 
-    RunState empty;
+    FirstReading empty;
     EXPECT_EQ(series("", empty), "[],");
     EXPECT_EQ(
         series("Date Time,Volts\r\n   \r\n 21/02/2020 14:05:30,1\r\n\"21/02/2020 14:05:30\",1\r\n", empty),
         "[],");
-    EXPECT_EQ(empty.FirstReadingDate, "");
-    EXPECT_EQ(empty.FirstReadingTime, "");
+    EXPECT_EQ(empty.date, "");
+    EXPECT_EQ(empty.time, "");
 
     // Recorded values survive later calls until the time is emptied.
-    RunState kept { "", "01/01/2020", "000000" };
+    FirstReading kept { "01/01/2020", "000000" };
     EXPECT_EQ(series("21/02/2020 14:05:30,12.64", kept), "[[Date.UTC(2020,01,21,14,05,30),12.64],],");
-    EXPECT_EQ(kept.FirstReadingDate, "01/01/2020");
+    EXPECT_EQ(kept.date, "01/01/2020");
 }
 
 TEST(SeriesText, ByteOrderMarkCostsTheFirstLine)
 {
-    RunState state;
-    EXPECT_EQ(series(test::readFile(test::fixture("chart/bom.csv")), state),
+    FirstReading first;
+    EXPECT_EQ(series(test::readFile(test::fixture("chart/bom.csv")), first),
         "[[Date.UTC(2020,01,21,14,05,40),12.63],],");
-    EXPECT_EQ(state.FirstReadingTime, "140540");
+    EXPECT_EQ(first.time, "140540");
 }
 
 TEST(SeriesText, ReadingsOnBothSidesOfNulDamageAreRead)
 {
     const std::string zeros(300, '\0');
-    RunState state;
-    EXPECT_EQ(series("21/02/2020 14:05:30,12.64\r\n" + zeros + "21/02/2020 14:06:30,12.5\r\n", state),
+    FirstReading first;
+    EXPECT_EQ(series("21/02/2020 14:05:30,12.64\r\n" + zeros + "21/02/2020 14:06:30,12.5\r\n", first),
         "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(2020,01,21,14,06,30),12.5],],");
     // A reading the damage cut short is a line of its own, named like any broken line.
     EXPECT_THAT(test::errorMessage([&] {
         series(
-            "21/02/2020 14:05:30,12.64\r\n21/02/2020 14:0" + zeros + "21/02/2020 14:06:30,12.5\r\n", state);
+            "21/02/2020 14:05:30,12.64\r\n21/02/2020 14:0" + zeros + "21/02/2020 14:06:30,12.5\r\n", first);
     }),
         testing::HasSubstr("List index out of bounds (1)"));
 }
@@ -172,10 +182,10 @@ TEST(SeriesText, Errors)
         { "21/Feb/2020 14:05:30,1\r\n\r\n", "Line 1: 'Feb' is not a valid integer value", "", "" },
     };
     for (const auto& c : cases) {
-        RunState state;
-        EXPECT_EQ(test::errorMessage([&] { buildSeriesText(c.log, state); }), c.message) << c.log;
-        EXPECT_EQ(state.FirstReadingDate, c.date) << c.log;
-        EXPECT_EQ(state.FirstReadingTime, c.time) << c.log;
+        FirstReading first;
+        EXPECT_ERROR_MESSAGE(series(c.log, first), c.message) << c.log;
+        EXPECT_EQ(first.date, c.date) << c.log;
+        EXPECT_EQ(first.time, c.time) << c.log;
     }
 }
 
@@ -210,18 +220,18 @@ TEST(SeriesText, ValuesThatCouldChangeTheScriptStopTheBuild)
             "Line 1: '\"12345678901234567890123456789012345678901234567890123456789...' is not a number" },
     };
     for (const auto& c : cases) {
-        RunState state;
-        EXPECT_EQ(test::errorMessage([&] { buildSeriesText(c.log, state); }), c.message) << c.log;
+        FirstReading first;
+        EXPECT_ERROR_MESSAGE(series(c.log, first), c.message) << c.log;
     }
 }
 
 TEST(SeriesText, UnsafeDatePartsAreNeverRecorded)
 {
-    RunState state;
-    EXPECT_EQ(test::errorMessage([&] { buildSeriesText("21/02/20'+alert(1)+' 14:05:30,12.6", state); }),
-        "Line 1: '20'+alert(1)+'' is not a number");
-    EXPECT_EQ(state.FirstReadingDate, "");
-    EXPECT_EQ(state.FirstReadingTime, "");
+    FirstReading first;
+    EXPECT_ERROR_MESSAGE(
+        series("21/02/20'+alert(1)+' 14:05:30,12.6", first), "Line 1: '20'+alert(1)+'' is not a number");
+    EXPECT_EQ(first.date, "");
+    EXPECT_EQ(first.time, "");
 }
 
 // Lines in the logger's own form take a quicker road once a reading is recorded; near
@@ -246,14 +256,14 @@ TEST(SeriesText, LoggerLinesAndNearMissesConvertAlikeEverywhere)
         lines.push_back(base.substr(0, i));
     }
     for (const auto& line : lines) {
-        RunState first;
+        FirstReading first;
         std::string alone;
         try {
             alone = series(line, first);
         } catch (const Error& e) {
             alone = std::string("error ") + e.what();
         }
-        RunState second;
+        FirstReading second;
         std::string after;
         try {
             // Without the first point, as if the line stood alone.

@@ -105,8 +105,7 @@ TEST(WorkingFolder, StartUpCreatesJsAndMakesItWritable)
     // A file standing where js should be: the real reason is told.
     fs::remove(js);
     test::writeFile(js, "a file");
-    EXPECT_EQ(
-        test::errorMessage([&] { prepareJsFolder(js); }), "Cannot create folder \"" + js + "\". File exists");
+    EXPECT_ERROR_MESSAGE(prepareJsFolder(js), "Cannot create folder \"" + js + "\". File exists");
 }
 
 TEST(WorkingFolder, StartUpInAFolderThatCannotBeChangedTellsWhy)
@@ -114,7 +113,7 @@ TEST(WorkingFolder, StartUpInAFolderThatCannotBeChangedTellsWhy)
     test::TempFolder folder;
     const test::ImmutableFolder locked(folder.path());
     TARNWICK_SKIP_UNLESS_IMMUTABLE(locked);
-    EXPECT_EQ(test::errorMessage([&] { prepareJsFolder(folder / "js"); }),
+    EXPECT_ERROR_MESSAGE(prepareJsFolder(folder / "js"),
         "Cannot create folder \"" + (folder / "js") + "\". Operation not permitted");
 }
 

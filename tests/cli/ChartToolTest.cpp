@@ -72,8 +72,7 @@ TEST_F(ChartToolTest, ChartsALogAsOpenDoes)
     // The same page as the program's own Open leaves, built here in-process elsewhere.
     test::TempFolder reference;
     fs::create_directory(reference / "js");
-    RunState state;
-    CreateHighChart(reference.path(), sample_, state);
+    CreateHighChart(reference.path(), sample_, {});
     EXPECT_EQ(page(), test::readFile(chartPagePath(reference.path())));
     EXPECT_EQ(page(), test::readFile(test::fixture("Battery-Volts.htm")));
 }

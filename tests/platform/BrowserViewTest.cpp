@@ -1,5 +1,7 @@
 #include "platform/BrowserView.h"
 
+#include "QtTestSupport.h"
+#include "ViewDriver.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
 #include "chart/ScriptLibraries.h"
@@ -13,41 +15,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fstream>
-
 namespace {
 
-void writeText(const QString& path, const std::string& text)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << text;
-}
+using tarnwick::testing::evaluate;
+using tarnwick::testing::moveMouse;
+using tarnwick::testing::writeBytes;
 
 bool isBlue(const std::uint8_t* pixel)
 {
     return pixel[0] < 40 && pixel[1] < 40 && pixel[2] > 215;
-}
-
-// A move sent to the view itself: QTest moves the display's one pointer instead while no
-// button is held, and window tests running at once on one display would fight over it.
-void moveMouse(QWidget* surface, QPoint point)
-{
-    QMouseEvent move(
-        QEvent::MouseMove, point, surface->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(surface, &move);
-}
-
-// What a script in the page's own world gives back, once it has answered.
-QVariant evaluate(tarnwick::BrowserView& view, const QString& script)
-{
-    QVariant answer;
-    bool answered = false;
-    view.page()->runJavaScript(script, [&](const QVariant& v) {
-        answer = v;
-        answered = true;
-    });
-    if (!QTest::qWaitFor([&] { return answered; }, 10000))
-        return {};
-    return answer;
 }
 
 // A page of the test's own that loads what the chart page loads through the fast road and
@@ -108,10 +84,10 @@ void BrowserViewTest::drawsALocalPageThatLoadsItsOwnScripts()
 {
     QTemporaryDir folder;
     // The page marks itself drawn only once its script, read from its own folder, ran.
-    writeText(folder.filePath("paint.js"),
+    writeBytes(folder.filePath("paint.js"),
         "document.body.style.background = '#0000FF';\n"
         "document.documentElement.dataset.chart = 'drawn';\n");
-    writeText(folder.filePath("page.htm"),
+    writeBytes(folder.filePath("page.htm"),
         "<html><head><style>body { margin: 0 }</style></head><body>"
         "<script src=\"paint.js\"></script></body></html>");
 
@@ -143,7 +119,7 @@ void BrowserViewTest::loadsNothingFromTheNetwork()
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const QString remote = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
     QTemporaryDir folder;
-    writeText(folder.filePath("page.htm"),
+    writeBytes(folder.filePath("page.htm"),
         ("<html><head><script src=\"" + remote
             + "lib.js\"></script>"
               "<link rel=\"stylesheet\" href=\""
@@ -169,11 +145,11 @@ void BrowserViewTest::loadsNothingFromTheNetwork()
 void BrowserViewTest::showsAFastChartThroughItsOwnScheme()
 {
     QTemporaryDir folder;
-    writeText(folder.filePath("jquery.min.js"), "window.jqueryRan = 'jquery';");
-    writeText(folder.filePath("highstock.js"), "window.highstockRan = 'highstock';");
-    writeText(folder.filePath("other.js"), "");
+    writeBytes(folder.filePath("jquery.min.js"), "window.jqueryRan = 'jquery';");
+    writeBytes(folder.filePath("highstock.js"), "window.highstockRan = 'highstock';");
+    writeBytes(folder.filePath("other.js"), "");
     // The file as written is not what the view shows on the fast road.
-    writeText(folder.filePath("page.htm"), "<html><body>the literal page</body></html>");
+    writeBytes(folder.filePath("page.htm"), "<html><body>the literal page</body></html>");
     auto fast = std::make_shared<tarnwick::FastChart>();
     fast->page = kColumnsProbePage;
     const long n = 300000;
@@ -197,7 +173,7 @@ void BrowserViewTest::showsAFastChartThroughItsOwnScheme()
     QVERIFY(isBlue(view.drawDocument().row(150) + 200 * 3));
 
     // The next page, a file as written, lets the fast chart go.
-    writeText(folder.filePath("plain.htm"),
+    writeBytes(folder.filePath("plain.htm"),
         "<html><body><script>document.documentElement.dataset.chart = 'drawn';</script></body></html>");
     view.navigate(folder.filePath("plain.htm").toStdString());
     QVERIFY(view.waitForChart(20000));
@@ -218,7 +194,7 @@ void BrowserViewTest::reportsAChartThatCannotShow()
     QFETCH(QString, page);
     QTemporaryDir folder;
     if (!page.isEmpty())
-        writeText(folder.filePath("page.htm"), page.toStdString());
+        writeBytes(folder.filePath("page.htm"), page.toStdString());
     tarnwick::BrowserView view;
     view.resize(200, 100);
     view.show();
@@ -242,9 +218,8 @@ void BrowserViewTest::zoomsTheChartToFitALargerView()
     for (int minute = 0; minute < 60; ++minute)
         text += "21/02/2020 10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) + ":00,"
             + (minute == 30 ? "12.34" : "13.00") + "\r\n";
-    writeText(log, text);
-    tarnwick::RunState state;
-    auto fast = tarnwick::CreateHighChart(programFolder, log.toStdString(), state);
+    writeBytes(log, text);
+    auto fast = tarnwick::CreateHighChart(programFolder, log.toStdString(), {}).fast;
 
     tarnwick::BrowserView view;
     view.resize(tarnwick::BrowserView::kDesignedSize);

@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+#include "ViewDriver.h"
 #include "chart/CreateHighChart.h"
 #include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
@@ -12,7 +14,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <fstream>
 #include <optional>
 
 // The window shows a chart from its binary columns where it can, and from the page's data
@@ -20,12 +21,10 @@
 
 namespace {
 
+using tarnwick::test::writeFile;
+using tarnwick::testing::evaluate;
+using tarnwick::testing::moveMouse;
 using Road = std::shared_ptr<const tarnwick::FastChart>;
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string logText(const QStringList& lines)
 {
@@ -48,28 +47,6 @@ QStringList minutes(int hour, int firstMinute, int count, int second, double vol
                      .arg(volts + i / 100.0, 0, 'f', 2);
     }
     return lines;
-}
-
-// A move sent to the view itself: QTest moves the display's one pointer instead while no
-// button is held, and window tests running at once on one display would fight over it.
-void moveMouse(QWidget* surface, QPoint point)
-{
-    QMouseEvent move(
-        QEvent::MouseMove, point, surface->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(surface, &move);
-}
-
-QVariant evaluate(tarnwick::BrowserView& view, const QString& script)
-{
-    QVariant answer;
-    bool answered = false;
-    view.page()->runJavaScript(script, [&](const QVariant& v) {
-        answer = v;
-        answered = true;
-    });
-    if (!QTest::qWaitFor([&] { return answered; }, 10000))
-        return {};
-    return answer;
 }
 
 QJsonObject evaluateJson(tarnwick::BrowserView& view, const QString& expression)
@@ -161,15 +138,14 @@ void FastChartTest::initTestCase()
 Road FastChartTest::chartOf(const std::vector<std::string>& logs)
 {
     std::string charted = program_.filePath("LOG0.CSV").toStdString();
-    writeText(charted, logs.at(0));
+    writeFile(charted, logs.at(0));
     for (std::size_t i = 1; i < logs.size(); ++i) {
         const std::string added = program_.filePath(QStringLiteral("LOG%1.CSV").arg(i)).toStdString();
-        writeText(added, logs[i]);
+        writeFile(added, logs[i]);
         tarnwick::mergeLogs(charted, added, tarnwick::mergedLogPath(folder_));
         charted = tarnwick::mergedLogPath(folder_);
     }
-    tarnwick::RunState state;
-    return tarnwick::CreateHighChart(folder_, charted, state);
+    return tarnwick::CreateHighChart(folder_, charted, {}).fast;
 }
 
 std::optional<Shown> FastChartTest::show(const Road& fast)

@@ -1,4 +1,4 @@
-#include "ModalDriver.h"
+#include "QtTestSupport.h"
 #include "platform/ErrorBox.h"
 #include "platform/HiddenList.h"
 #include "platform/KeptFileDialog.h"
@@ -13,28 +13,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+using tarnwick::testing::readBytes;
 using tarnwick::testing::typeAndAccept;
 using tarnwick::testing::typedName;
 using tarnwick::testing::whenModal;
+using tarnwick::testing::writeBytes;
 
 namespace {
-
-std::string readText(const QString& path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const QString& path, const std::string& text)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << text;
-}
 
 } // namespace
 
@@ -148,11 +135,11 @@ void PlatformDialogsTest::markHiddenAddsTheNameOnce()
     QTemporaryDir folder;
     const QString list = folder.filePath(QStringLiteral(".hidden"));
     if (listExists)
-        writeText(list, before.toStdString());
+        writeBytes(list, before.toStdString());
     tarnwick::markHidden(folder.path().toStdString(), "js");
-    QCOMPARE(QString::fromStdString(readText(list)), after);
+    QCOMPARE(QString::fromStdString(readBytes(list)), after);
     tarnwick::markHidden(folder.path().toStdString(), "js");
-    QCOMPARE(QString::fromStdString(readText(list)), after);
+    QCOMPARE(QString::fromStdString(readBytes(list)), after);
 }
 
 void PlatformDialogsTest::nameFiltersShowDescriptionsAndMatchPatterns_data()
@@ -179,7 +166,7 @@ void PlatformDialogsTest::fileDialogKeepsNameAndFilterBetweenShowings()
 {
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("LOG0001"));
-    writeText(log, "no dot in this name\n");
+    writeBytes(log, "no dot in this name\n");
     tarnwick::KeptFileDialog dialog(nullptr, QFileDialog::AcceptOpen, QStringLiteral("csv"));
     const std::string filter = "CVS files (*.csv)|*.csv|All files (*.*)|*.*";
     dialog.setFilter(filter);
@@ -269,8 +256,8 @@ void PlatformDialogsTest::saveSuffixFollowsTheKindPicked()
 void PlatformDialogsTest::acceptingLeavesNoCompletionListOnScreen()
 {
     QTemporaryDir folder;
-    writeText(folder.filePath(QStringLiteral("LOG0001.csv")), "x\n");
-    writeText(folder.filePath(QStringLiteral("LOG0002.csv")), "x\n");
+    writeBytes(folder.filePath(QStringLiteral("LOG0001.csv")), "x\n");
+    writeBytes(folder.filePath(QStringLiteral("LOG0002.csv")), "x\n");
     tarnwick::KeptFileDialog dialog(nullptr, QFileDialog::AcceptOpen, QStringLiteral("csv"));
     dialog.setFilter("CVS files (*.csv)|*.csv");
     dialog.setFileName(folder.filePath(QStringLiteral("LOG0001.csv")));

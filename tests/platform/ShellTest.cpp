@@ -1,13 +1,13 @@
 #include "platform/Shell.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -17,18 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+using tarnwick::test::readFile;
+using tarnwick::test::writeFile;
 
 // A scratch folder that is also $HOME and holds $XDG_DATA_HOME, so the home trash lies
 // on the same volume as the files the tests trash.

@@ -85,19 +85,24 @@ export function seriesOfLog(text) {
   return { series: out.join(''), firstDate };
 }
 
+/** What the fixed placeholders become: the values the C++ tests read too. */
+export const placeholdersPath = join(repoDir, 'tests', 'fixtures', 'placeholders.json');
+let placeholders;
+
 /** The built-in template with its five placeholders replaced, line by line, in the program's order. */
 export async function chartPageHtml(series, date = '21/02/2020') {
+  placeholders ??= JSON.parse(await readFile(placeholdersPath, 'utf8'));
   const template = await readFile(templatePath, 'latin1');
   const lines = template.split('\r\n');
   const filled = lines.map((line) => {
     if (!line.includes('%%')) return line;
     return line
       .split('%%TITLE%%')
-      .join('Battery Voltage over Time')
+      .join(placeholders.TITLE)
       .split('%%TICKINTERVAL%%')
-      .join('0.5')
+      .join(placeholders.TICKINTERVAL)
       .split('%%VGRID%%')
-      .join('1')
+      .join(placeholders.VGRID)
       .split('%%DATE%%')
       .join(date)
       .split('%%DATA%%')

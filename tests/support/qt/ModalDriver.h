@@ -9,13 +9,23 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tarnwick::testing {
+
+/// The modal window that is up, when it is a T and shows; else null.
+template<typename T> T* visibleModal()
+{
+    T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    return modal && modal->isVisible() ? modal : nullptr;
+}
 
 /// Runs `action` on the next modal window of type T as soon as it shows. If none shows
 /// within `timeoutMs`, closes whatever modal window is up so the test cannot hang. The
@@ -26,8 +36,7 @@ template<typename T> std::shared_ptr<bool> whenModal(std::function<void(T&)> act
     auto* timer = new QTimer(qApp);
     const QDeadlineTimer deadline(timeoutMs);
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (T* wanted = qobject_cast<T*>(modal); wanted && wanted->isVisible()) {
+        if (T* wanted = visibleModal<T>()) {
             timer->stop();
             timer->deleteLater();
             *handled = true;
@@ -35,7 +44,7 @@ template<typename T> std::shared_ptr<bool> whenModal(std::function<void(T&)> act
         } else if (deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
-            if (modal)
+            if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         }
     });
@@ -62,5 +71,35 @@ inline QString typedName(QFileDialog& dialog)
     const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     return edit ? edit->text() : QString();
 }
+
+/// Presses OK on every message box that shows while it lives, recording each one.
+class MessageBoxCatcher {
+public:
+    struct Seen {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        int buttons;
+    };
+    MessageBoxCatcher()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = visibleModal<QMessageBox>();
+            if (!box)
+                return;
+            seen.push_back(
+                { box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()) });
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
+        });
+        timer_.start(10);
+    }
+    std::vector<Seen> seen;
+
+private:
+    QTimer timer_;
+};
 
 } // namespace tarnwick::testing
