@@ -25,6 +25,10 @@ function(tarnwick_add_qtest name)
   target_compile_definitions(${name} PRIVATE TARNWICK_FIXTURES_DIR="${TARNWICK_FIXTURES_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set(env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+  # No session bus to start: without an address libdbus forks a bus launcher from a busy,
+  # many-threaded program, and under the sanitizers that child can hang before its exec,
+  # holding up the program that waits for it.
+  list(APPEND env "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tarnwick-test-bus")
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(uid STREQUAL "0")
     # Chromium refuses to start as root with its sandbox on.

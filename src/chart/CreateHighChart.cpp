@@ -115,7 +115,7 @@ BuiltChart CreateHighChart(const std::string& programFolder, const std::string& 
     BuiltChart chart;
     chart.first = recorded;
     try {
-        FileText logText = mapLogText(logPath);
+        FileText logText = loadLogText(logPath);
 
         StreamedPage page(programFolder);
         ConversionOptions options;

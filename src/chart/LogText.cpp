@@ -31,7 +31,7 @@ std::string narrowUtf16(std::string_view wide, bool bigEndian, const std::string
 
 } // namespace
 
-FileText mapLogText(const std::string& path)
+FileText loadLogText(const std::string& path)
 {
     const int fd = openRegularFile(path);
     unsigned char mark[3] = {};
@@ -56,7 +56,7 @@ FileText mapLogText(const std::string& path)
 
 std::string readLogText(const std::string& path)
 {
-    return mapLogText(path).str();
+    return loadLogText(path).str();
 }
 
 } // namespace tarnwick

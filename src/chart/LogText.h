@@ -11,7 +11,7 @@ namespace tarnwick {
 /// 8 bits. Throws "Cannot open file" as readWholeFile does, and for UTF-16 text holding
 /// a character that does not fit in 8 bits.
 std::string readLogText(const std::string& path);
-/// The same, the log mapped into memory rather than copied where it can be.
-FileText mapLogText(const std::string& path);
+/// The same, held as read, without a copy into a string.
+FileText loadLogText(const std::string& path);
 
 } // namespace tarnwick
