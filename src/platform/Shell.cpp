@@ -74,7 +74,7 @@ void putBack(const QString& pathInTrash, const QString& source)
         QFile::remove(info);
 }
 
-// Names `origin` in the info file's Path= line, URL-escaped as the trash spec asks (Qt
+// Names `origin` in the info file's Path= line, URL-escaped as the freedesktop.org Trash standard asks (Qt
 // 6.4 writes the path as it stands, and a file manager restoring "a%20b" would put it
 // back as "a b"). The info file is replaced whole.
 void recordOrigin(const QString& info, const QString& origin)
@@ -137,7 +137,7 @@ bool removeFromTrash(const std::string& pathInTrash)
     const QString info = trashInfoPath(trashed);
     if (info.isEmpty())
         return false;
-    // The file first: an info file without its file is what the trash spec calls stale.
+    // The file first: an info file without its file is what the freedesktop.org Trash standard calls stale.
     const bool fileGone = ::unlink(QFile::encodeName(trashed).constData()) == 0 || errno == ENOENT;
     const bool infoGone = fileGone && (::unlink(QFile::encodeName(info).constData()) == 0 || errno == ENOENT);
     return fileGone && infoGone;
