@@ -228,13 +228,6 @@ ConvertedLog convertLog(std::string_view logText, const FirstReading& recorded, 
     return Conversion(logText, recorded, write, options, false).run();
 }
 
-ConvertedLog convertLog(std::string&& logText, const FirstReading& recorded, const SeriesWriter& write,
-    const ConversionOptions& options)
-{
-    std::string text = std::move(logText);
-    return Conversion(text, recorded, write, options, true).run();
-}
-
 ConvertedLog convertLog(FileText&& logText, const FirstReading& recorded, const SeriesWriter& write,
     const ConversionOptions& options)
 {

@@ -44,8 +44,6 @@ using SeriesWriter = std::function<void(std::string_view series, const FirstRead
 ConvertedLog convertLog(std::string_view logText, const FirstReading& recorded, const SeriesWriter& write,
     const ConversionOptions& options = {});
 /// The same, giving the log's memory back as it is converted.
-ConvertedLog convertLog(std::string&& logText, const FirstReading& recorded, const SeriesWriter& write,
-    const ConversionOptions& options = {});
 ConvertedLog convertLog(FileText&& logText, const FirstReading& recorded, const SeriesWriter& write,
     const ConversionOptions& options = {});
 
