@@ -89,13 +89,4 @@ FileText FileText::fromOpenFile(int fd, const std::string& path)
     return text;
 }
 
-std::string FileText::str() &&
-{
-    if (!buffer_)
-        return std::move(text_);
-    std::string text(view());
-    buffer_.reset();
-    return text;
-}
-
 } // namespace tarnwick

@@ -24,9 +24,6 @@ public:
         return buffer_ ? std::string_view(buffer_.get(), size_) : std::string_view(text_);
     }
 
-    /// The text as a string of its own.
-    std::string str() &&;
-
 private:
     std::string text_;
     std::unique_ptr<char[]> buffer_;

@@ -54,9 +54,4 @@ FileText loadLogText(const std::string& path)
     return FileText(narrowUtf16(FileText::fromOpenFile(fd, path).view(), big, path));
 }
 
-std::string readLogText(const std::string& path)
-{
-    return loadLogText(path).str();
-}
-
 } // namespace tarnwick

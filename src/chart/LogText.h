@@ -10,8 +10,6 @@ namespace tarnwick {
 /// and UTF-16 text (either byte order, with its mark) is read as the same characters in
 /// 8 bits. Throws "Cannot open file" as readWholeFile does, and for UTF-16 text holding
 /// a character that does not fit in 8 bits.
-std::string readLogText(const std::string& path);
-/// The same, held as read, without a copy into a string.
 FileText loadLogText(const std::string& path);
 
 } // namespace tarnwick

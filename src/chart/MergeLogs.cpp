@@ -1,5 +1,6 @@
 #include "chart/MergeLogs.h"
 
+#include "base/FileText.h"
 #include "chart/LineList.h"
 #include "chart/LogText.h"
 
@@ -12,12 +13,11 @@ void mergeLogs(const std::string& currentLog, const std::string& addedLog, const
     const std::function<void()>& beforeWrite)
 {
     // Both are read in full before the merged log is created: it may be the current log.
-    const LineList current(readLogText(currentLog));
-    const LineList added(readLogText(addedLog));
-    std::vector<std::string_view> lines;
-    lines.reserve(current.lines().size() + added.lines().size());
-    lines.insert(lines.end(), current.lines().begin(), current.lines().end());
-    lines.insert(lines.end(), added.lines().begin(), added.lines().end());
+    const FileText current = loadLogText(currentLog);
+    const FileText added = loadLogText(addedLog);
+    std::vector<std::string_view> lines = splitLines(current.view());
+    const std::vector<std::string_view> addedLines = splitLines(added.view());
+    lines.insert(lines.end(), addedLines.begin(), addedLines.end());
     if (beforeWrite)
         beforeWrite();
     writeLineList(mergedPath, lines);

@@ -45,9 +45,9 @@ TEST_P(LogEncoding, ReadsAsEightBitTextOrRefuses)
     const std::string path = folder / "LOG.CSV";
     test::writeFile(path, param.bytes);
     if (param.refused)
-        EXPECT_ERROR_MESSAGE(readLogText(path), "Cannot open file \"" + path + "\". " + param.text);
+        EXPECT_ERROR_MESSAGE(loadLogText(path), "Cannot open file \"" + path + "\". " + param.text);
     else
-        EXPECT_EQ(readLogText(path), param.text);
+        EXPECT_EQ(loadLogText(path).view(), param.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(LogText, LogEncoding,
@@ -75,18 +75,18 @@ TEST(LogText, OnlyRegularFilesAreRead)
     const std::string fifo = folder / "fifo.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string notRegular = "\". Not a regular file";
-    EXPECT_ERROR_MESSAGE(readLogText(fifo), "Cannot open file \"" + fifo + notRegular);
+    EXPECT_ERROR_MESSAGE(loadLogText(fifo), "Cannot open file \"" + fifo + notRegular);
     EXPECT_ERROR_MESSAGE(readWholeFile(fifo), "Cannot open file \"" + fifo + notRegular);
-    EXPECT_ERROR_MESSAGE(readLogText("/dev/zero"), "Cannot open file \"/dev/zero" + notRegular);
+    EXPECT_ERROR_MESSAGE(loadLogText("/dev/zero"), "Cannot open file \"/dev/zero" + notRegular);
     EXPECT_ERROR_MESSAGE(
-        readLogText(folder.path()), "Cannot open file \"" + folder.path() + "\". Is a directory");
+        loadLogText(folder.path()), "Cannot open file \"" + folder.path() + "\". Is a directory");
 
     test::writeFile(folder / "log.csv", kReading);
     std::filesystem::create_symlink(folder / "log.csv", folder / "link.csv");
-    EXPECT_EQ(readLogText(folder / "link.csv"), kReading);
+    EXPECT_EQ(loadLogText(folder / "link.csv").view(), kReading);
     std::filesystem::create_symlink("/dev/zero", folder / "zero.csv");
     EXPECT_ERROR_MESSAGE(
-        readLogText(folder / "zero.csv"), "Cannot open file \"" + (folder / "zero.csv") + notRegular);
+        loadLogText(folder / "zero.csv"), "Cannot open file \"" + (folder / "zero.csv") + notRegular);
 }
 
 // Where logs are read: the chart build and Add's merge.
