@@ -275,9 +275,8 @@ Bitmap BrowserView::drawDocument()
 {
     const QImage image = drawImage();
     Bitmap bitmap(image.width(), image.height());
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
     for (int y = 0; y < image.height(); ++y)
-        std::memcpy(bitmap.row(y), image.constScanLine(y), rowBytes);
+        std::memcpy(bitmap.row(y), image.constScanLine(y), bitmap.rowSize());
     return bitmap;
 }
 

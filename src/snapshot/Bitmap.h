@@ -27,8 +27,8 @@ struct Bitmap {
     {
         return width >= 0 && height >= 0 && rgb.size() == rowSize() * static_cast<std::size_t>(height);
     }
-    const std::uint8_t* row(int y) const { return rgb.data() + static_cast<std::size_t>(y) * width * 3; }
-    std::uint8_t* row(int y) { return rgb.data() + static_cast<std::size_t>(y) * width * 3; }
+    const std::uint8_t* row(int y) const { return rgb.data() + static_cast<std::size_t>(y) * rowSize(); }
+    std::uint8_t* row(int y) { return rgb.data() + static_cast<std::size_t>(y) * rowSize(); }
 };
 
 } // namespace tarnwick
