@@ -116,9 +116,6 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     connect(
         WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { showErrorBox(this, kPageProcessEnded); },
         Qt::QueuedConnection);
-    // Until the next page starts loading there is no chart a picture could show.
-    connect(WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { chartLost_ = true; });
-    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { chartLost_ = false; });
     // The desktop session ending closes the program as any other way of closing does.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
         bool CanClose = true;
@@ -279,7 +276,7 @@ void TForm1::mnuSaveImageAsClick()
 {
     guarded(this, [this] {
         // The page process is gone: a picture would be a blank view.
-        if (chartLost_)
+        if (WebBrowser1->hasLostPage())
             throw Error(kNoChartToSave);
         // ".jpg" every time, whichever kind was picked last (the suffix follows the kind).
         SavePictureDialog1->setFileName(QStringLiteral("Battery-Volts.jpg"));

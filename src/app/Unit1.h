@@ -108,7 +108,6 @@ private:
     std::string programFolder_;
     RunState runState_;
     std::vector<std::string> writtenLibraries_; ///< the script files this run put into js
-    bool chartLost_ = false; ///< the page process ended since the last page was loaded
     std::unique_ptr<QtDesktop> desktop_; ///< made once the dialogs it shows are
     QLabel* statusText_ = nullptr;
     QLabel* readout_ = nullptr;

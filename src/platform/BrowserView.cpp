@@ -100,8 +100,9 @@ BrowserView::BrowserView(QWidget* parent)
             // Nothing of the page is left to draw or to answer.
             ++generation_;
             watch_.chartFailed = true;
+            watch_.pageLost = status != QWebEnginePage::NormalTerminationStatus;
             fail();
-            if (status != QWebEnginePage::NormalTerminationStatus)
+            if (watch_.pageLost)
                 emit pageProcessEnded();
         });
 

@@ -39,6 +39,9 @@ public:
     void navigate(const std::string& path, std::shared_ptr<const FastChart> fast = nullptr);
 
     bool hasDocument() const override { return hasDocument_; }
+    /// True once the page process ended abnormally, until the next page loads: a picture
+    /// now would be a blank view.
+    bool hasLostPage() const { return watch_.pageLost; }
     Bitmap drawDocument() override;
     /// The document as drawn now, at the view's current size, on white.
     QImage drawImage();
@@ -83,6 +86,7 @@ private:
         bool drawn = false;
         bool loadFailed = false;
         bool chartFailed = false; ///< the page marked its chart "error", or its process ended
+        bool pageLost = false; ///< its process ended abnormally: nothing of the page is left
         int awaitedFrame = 0; ///< the request waiting for the surface to paint, or 0
         bool failed() const { return loadFailed || chartFailed; }
     };
