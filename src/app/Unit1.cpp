@@ -22,7 +22,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
 #include <QScreen>
 #include <QSessionManager>
 
@@ -35,8 +34,6 @@ constexpr int kClientWidth = 892;
 constexpr int kClientHeight = 549;
 // The smallest whole window, frame included.
 constexpr QSize kMinimumWindow(900, 600);
-// How often logs from outside wait for an open dialog or message box to close.
-constexpr int kModalRetryMs = 200;
 // Most likely a page too big for the browser's memory; the process does not say.
 constexpr const char* kPageProcessEnded
     = "The chart cannot be shown: the browser's page process ended (out of memory?)";
@@ -83,8 +80,8 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     setAcceptDrops(true);
     // Its inner widget hands its drag events to the view itself.
     WebBrowser1->installEventFilter(this);
-    pendingTimer_.setSingleShot(true);
-    connect(&pendingTimer_, &QTimer::timeout, this, &TForm1::chartPendingLogs);
+    outsideLogs_ = new OutsideLogs(
+        [this](const QStringList& logs, bool ontoChart) { chartOutsideLogs(logs, ontoChart); }, {}, this);
 
     OpenDialog1 = new KeptFileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("csv"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -147,19 +144,15 @@ void TForm1::setChartReadout(const QString& text)
     readout_->setText(text);
 }
 
-void TForm1::chartLogs(const QStringList& logs, bool ontoChart)
+void TForm1::queueOutsideLogs(const QStringList& logs, bool ontoChart)
 {
-    if (logs.isEmpty())
-        return;
-    pendingLogs_.push_back({ logs, ontoChart });
-    if (!pendingTimer_.isActive())
-        pendingTimer_.start(0);
+    outsideLogs_->queue(logs, ontoChart);
 }
 
 void TForm1::logsHandedOver(const QStringList& logs)
 {
     bringToFront();
-    chartLogs(logs);
+    queueOutsideLogs(logs);
 }
 
 void TForm1::bringToFront()
@@ -170,25 +163,16 @@ void TForm1::bringToFront()
     activateWindow();
 }
 
-void TForm1::chartPendingLogs()
+void TForm1::chartOutsideLogs(const QStringList& logs, bool ontoChart)
 {
-    // Not under a dialog or message box: the command that showed it is not done yet.
-    if (QApplication::activeModalWidget()) {
-        pendingTimer_.start(kModalRetryMs);
-        return;
-    }
-    while (!pendingLogs_.empty()) {
-        const OutsideLogs next = std::move(pendingLogs_.front());
-        pendingLogs_.pop_front();
-        guarded(this, [this, &next] {
-            const auto charting = desktop_->chartingCommand();
-            desktop_->logChosen();
-            std::vector<std::string> logs;
-            for (const QString& log : next.logs)
-                logs.push_back(fromQtPath(log));
-            tarnwick::chartLogs(programFolder_, runState_, *desktop_, logs, next.ontoChart && showsChart());
-        });
-    }
+    guarded(this, [&] {
+        const auto charting = desktop_->chartingCommand();
+        desktop_->logChosen();
+        std::vector<std::string> paths;
+        for (const QString& log : logs)
+            paths.push_back(fromQtPath(log));
+        openAndAddLogs(programFolder_, runState_, *desktop_, paths, ontoChart && showsChart());
+    });
 }
 
 bool TForm1::showsChart() const
@@ -346,55 +330,24 @@ void TForm1::moveEvent(QMoveEvent* event)
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    dragAndDrop(event);
+    outsideLogs_->dragAndDrop(event);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event)
 {
-    dragAndDrop(event);
+    outsideLogs_->dragAndDrop(event);
 }
 
 void TForm1::dropEvent(QDropEvent* event)
 {
-    dragAndDrop(event);
+    outsideLogs_->dragAndDrop(event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == WebBrowser1 && dragAndDrop(event))
+    if (watched == WebBrowser1 && outsideLogs_->dragAndDrop(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
-}
-
-bool TForm1::dragAndDrop(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (droppedLogs(*drag->mimeData()).isEmpty())
-            drag->ignore();
-        else
-            drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::DragLeave:
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList logs = droppedLogs(*drop->mimeData());
-        if (logs.isEmpty()) {
-            drop->ignore();
-            return true;
-        }
-        drop->acceptProposedAction();
-        // Charted after the drop is done, so the file manager is not kept waiting.
-        chartLogs(logs, !(drop->modifiers() & Qt::ControlModifier));
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 void TForm1::updateMinimumSize()

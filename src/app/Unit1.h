@@ -8,9 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +17,7 @@
 namespace tarnwick {
 
 class KeptFileDialog;
+class OutsideLogs;
 class TForm2;
 
 /// The main window: the chart in the browser view, the menus and the status line.
@@ -44,11 +43,11 @@ public:
     QString chartReadout() const { return readout_->text(); }
     void setChartReadout(const QString& text);
 
-    /// Charts logs given from outside the menus once the event loop runs, each through
-    /// the command Open or Add would run on it. With `ontoChart`, a window that shows a
-    /// chart gets them all added; otherwise the first is opened and the rest added. An
-    /// error shows as a menu command's does and drops the rest of the list.
-    void chartLogs(const QStringList& logs, bool ontoChart = false);
+    /// Queues logs given from outside the menus, charted once the event loop runs as Open
+    /// and Add would chart them. With `ontoChart`, a window that shows a chart gets them all
+    /// added; otherwise the first is opened and the rest added. An error shows as a menu
+    /// command's does and drops the rest of the list.
+    void queueOutsideLogs(const QStringList& logs, bool ontoChart = false);
     /// A later start of the program handed over its logs: the window comes to the front
     /// and charts them as the command line does.
     void logsHandedOver(const QStringList& logs);
@@ -94,16 +93,9 @@ public:
     static QSize minimumClientSize(const QSize& frame, const QSize& designed);
 
 private:
-    struct OutsideLogs {
-        QStringList logs;
-        bool ontoChart;
-    };
-
     void updateMinimumSize();
-    void chartPendingLogs();
+    void chartOutsideLogs(const QStringList& logs, bool ontoChart);
     bool showsChart() const;
-    /// Handles a drag or drop over the window or its browser view; false for other events.
-    bool dragAndDrop(QEvent* event);
 
     std::string programFolder_;
     RunState runState_;
@@ -111,8 +103,7 @@ private:
     std::unique_ptr<QtDesktop> desktop_; ///< made once the dialogs it shows are
     QLabel* statusText_ = nullptr;
     QLabel* readout_ = nullptr;
-    std::deque<OutsideLogs> pendingLogs_;
-    QTimer pendingTimer_;
+    OutsideLogs* outsideLogs_ = nullptr;
     TForm2* Form2_ = nullptr;
     QSize designedSize_;
 };

@@ -49,6 +49,6 @@ int main(int argc, char* argv[])
     QObject::connect(
         &instance, &tarnwick::SingleInstance::logsHandedOver, &Form1, &tarnwick::TForm1::logsHandedOver);
     Form1.showCentred();
-    Form1.chartLogs(logs);
+    Form1.queueOutsideLogs(logs);
     return application.exec();
 }

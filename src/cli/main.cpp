@@ -44,7 +44,7 @@ std::string programFolderFrom(const std::string& folder)
     return tarnwick::withoutTrailingSlashes(std::filesystem::absolute(folder).lexically_normal().string());
 }
 
-void chartLogs(const std::string& programFolder, const std::vector<std::string>& logs)
+void writeChartPage(const std::string& programFolder, const std::vector<std::string>& logs)
 {
     // DIR itself too, when it is missing; a failure shows as start-up's "Cannot create folder".
     std::error_code ignored;
@@ -60,7 +60,7 @@ void chartLogs(const std::string& programFolder, const std::vector<std::string>&
     build.fastChart = false;
     tarnwick::RunState state;
     tarnwick::PageOnlyDesktop desktop;
-    tarnwick::chartLogs(programFolder, state, desktop, fullPaths, false, build);
+    tarnwick::openAndAddLogs(programFolder, state, desktop, fullPaths, false, build);
 }
 
 } // namespace
@@ -96,7 +96,7 @@ int main(int argc, char** argv)
 
     try {
         const std::string programFolder = programFolderFrom(folder);
-        chartLogs(programFolder, logs);
+        writeChartPage(programFolder, logs);
         std::printf("%s\n", tarnwick::chartPagePath(programFolder).c_str());
         return 0;
     } catch (const std::exception& e) {

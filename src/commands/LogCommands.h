@@ -28,7 +28,7 @@ void addChosenLog(const std::string& programFolder, RunState& state, Desktop& de
     const ChartBuild& build = {});
 /// Charts logs given without the dialog: the first opened as Open does (added instead
 /// with `ontoChart`), each further one added as Add does. An error stops the rest.
-void chartLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
+void openAndAddLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
     const std::vector<std::string>& logs, bool ontoChart = false, const ChartBuild& build = {});
 /// File > Save CSV File As... (or Save Chart CSV File As...)
 void saveLogAs(const std::string& programFolder, const RunState& state, Desktop& desktop, LocalDate today);

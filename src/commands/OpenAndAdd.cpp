@@ -82,7 +82,7 @@ void addChosenLog(const std::string& programFolder, RunState& state, Desktop& de
         desktop.navigate(page, std::move(fast));
 }
 
-void chartLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
+void openAndAddLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
     const std::vector<std::string>& logs, bool ontoChart, const ChartBuild& build)
 {
     bool add = ontoChart;

@@ -135,7 +135,7 @@ void OutsideLogsTest::commandLine()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // As main hands them over; the window has moved the current directory away already.
     QCOMPARE(QDir::currentPath(), program_->path());
-    form.chartLogs(tarnwick::logsOnCommandLine(arguments, card_->path()));
+    form.queueOutsideLogs(tarnwick::logsOnCommandLine(arguments, card_->path()));
     // Charted once the event loop runs, not inside the start-up.
     QCOMPARE(form.runState().CurrentLogFile, std::string());
 
@@ -206,7 +206,7 @@ void OutsideLogsTest::drops()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (charted) {
-        form.chartLogs({ card("a.csv") });
+        form.queueOutsideLogs({ card("a.csv") });
         QTRY_COMPARE(form.statusLine(), card("a.csv"));
         QVERIFY(form.WebBrowser1->waitForChart(kChartWaitMs));
     }

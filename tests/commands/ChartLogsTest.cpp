@@ -17,7 +17,7 @@ TEST_F(ChartLogsTest, FirstIsOpenedAndTheRestAdded)
 {
     const std::string a = log("a.csv", kLogA), b = log("b.csv", kLogB);
     state_ = { "old.csv", "01/01/2019", "000000" };
-    tarnwick::chartLogs(program_, state_, desktop_, { a, b, b });
+    tarnwick::openAndAddLogs(program_, state_, desktop_, { a, b, b });
 
     EXPECT_EQ(state_.CurrentLogFile, merged());
     EXPECT_EQ(state_.FirstReadingDate, "21/02/2020");
@@ -32,7 +32,8 @@ TEST_F(ChartLogsTest, OntoTheChartEveryLogIsAddedAndAnErrorStopsTheRest)
     const std::string a = log("a.csv", kLogA), b = log("b.csv", kLogB);
     tarnwick::openChosenLog(program_, state_, desktop_, a);
     const std::string missing = (card_ / "missing.csv").string();
-    EXPECT_THROW(tarnwick::chartLogs(program_, state_, desktop_, { b, missing, b }, true), tarnwick::Error);
+    EXPECT_THROW(
+        tarnwick::openAndAddLogs(program_, state_, desktop_, { b, missing, b }, true), tarnwick::Error);
 
     EXPECT_EQ(readFile(merged()), std::string(kLogA) + kLogB);
     EXPECT_EQ(desktop_.navigations.size(), 2u);
