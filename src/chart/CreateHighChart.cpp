@@ -109,24 +109,28 @@ private:
 
 } // namespace
 
-BuiltChart CreateHighChart(const std::string& programFolder, const std::string& logPath,
-    const FirstReading& recorded, const ChartBuild& build)
+namespace {
+
+template<typename Text>
+BuiltChart createFrom(
+    const std::string& programFolder, Text&& text, const FirstReading& recorded, const ChartBuild& build)
 {
     BuiltChart chart;
     chart.first = recorded;
     try {
-        FileText logText = loadLogText(logPath);
-
         StreamedPage page(programFolder);
         ConversionOptions options;
         options.threads = build.threads;
         options.columns = build.fastChart && page.builtIn();
-        // The log's text is let go as it is converted, before the page is finished.
+        options.control = build.control;
         ConvertedLog log = convertLog(
-            std::move(logText), recorded,
+            std::forward<Text>(text), recorded,
             [&](std::string_view series, const FirstReading& first) { page.write(series, first.date); },
             options);
         chart.first = std::move(log.first);
+        // The last moment to stop: from here on the page is put in place.
+        if (build.control)
+            build.control->check();
         page.finish(chart.first.date);
 
         std::string fastPage = log.plain ? page.pageWith(kColumnsReference) : std::string();
@@ -139,6 +143,27 @@ BuiltChart CreateHighChart(const std::string& programFolder, const std::string& 
         throw ChartError(error.what(), chart.first);
     }
     return chart;
+}
+
+} // namespace
+
+BuiltChart CreateHighChart(const std::string& programFolder, const std::string& logPath,
+    const FirstReading& recorded, const ChartBuild& build)
+{
+    FileText logText;
+    try {
+        logText = loadLogText(logPath);
+    } catch (const Error& error) {
+        throw ChartError(error.what(), recorded);
+    }
+    // The log's text is let go as it is converted, before the page is finished.
+    return createFrom(programFolder, std::move(logText), recorded, build);
+}
+
+BuiltChart CreateHighChartFromText(const std::string& programFolder, std::string_view logText,
+    const FirstReading& recorded, const ChartBuild& build)
+{
+    return createFrom(programFolder, logText, recorded, build);
 }
 
 } // namespace tarnwick

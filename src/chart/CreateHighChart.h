@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/LoadControl.h"
 #include "chart/FastChart.h"
 #include "chart/FirstReading.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -14,6 +16,8 @@ struct ChartBuild {
     unsigned threads = 0;
     /// Whether the caller shows the chart and wants the fast one where there is one.
     bool fastChart = true;
+    /// Told how far the conversion is and asked whether to stop; may be null.
+    const LoadControl* control = nullptr;
 };
 
 /// What CreateHighChart yields.
@@ -29,6 +33,10 @@ struct BuiltChart {
 /// Throws ChartError with the user's message and the first reading as it stood; on failure
 /// the previous page stays unchanged.
 BuiltChart CreateHighChart(const std::string& programFolder, const std::string& logPath,
+    const FirstReading& recorded, const ChartBuild& build = {});
+/// The same for a log's text already read; Cancelled when the control stops it, leaving the
+/// previous page.
+BuiltChart CreateHighChartFromText(const std::string& programFolder, std::string_view logText,
     const FirstReading& recorded, const ChartBuild& build = {});
 
 } // namespace tarnwick

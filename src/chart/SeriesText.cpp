@@ -40,6 +40,7 @@ public:
         , write_(write)
         , columns_(options.columns)
         , release_(release)
+        , control_(options.control)
     {
         const bool large = text.size() >= kParallelBytes;
         unsigned threads = options.threads;
@@ -171,10 +172,10 @@ private:
         FirstReading& first = result_.first;
         if (chunk.recorded && first.time.empty())
             first = { chunk.date, chunk.time };
-        if (chunk.fault)
-            throw ChartError(
-                "Line " + std::to_string(linesBefore_ + chunk.fault->line) + ": " + chunk.fault->message,
-                first);
+        if (chunk.fault) {
+            const std::size_t line = linesBefore_ + chunk.fault->line;
+            throw ChartError("Line " + std::to_string(line) + ": " + chunk.fault->message, first, line);
+        }
         linesBefore_ += chunk.lines;
         if (chunk.text.size() != 0) {
             if (!opened_)
@@ -189,6 +190,8 @@ private:
         } else {
             plain_ = false;
         }
+        if (control_)
+            reportShare(i + 1);
         if (release_) {
             const std::size_t end
                 = static_cast<std::size_t>(pieces_[i].data() + pieces_[i].size() - text_.data());
@@ -198,10 +201,23 @@ private:
         return last;
     }
 
+    void reportShare(std::size_t piecesDone)
+    {
+        const std::size_t percent = piecesDone * 100 / pieces_.size();
+        if (percent == reportedPercent_) {
+            control_->check();
+            return;
+        }
+        reportedPercent_ = percent;
+        control_->report("Converting the readings... " + std::to_string(percent) + "%");
+    }
+
     std::string_view text_;
     const SeriesWriter& write_;
     const bool columns_;
     const bool release_;
+    const LoadControl* control_;
+    std::size_t reportedPercent_ = 0;
     std::vector<std::string_view> pieces_;
     std::size_t window_ = 1;
     std::vector<Slot> slots_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FileText.h"
+#include "base/LoadControl.h"
 #include "base/TextBuffer.h"
 #include "chart/FastChart.h"
 #include "chart/FirstReading.h"
@@ -21,6 +22,8 @@ struct ConversionOptions {
     std::size_t chunkBytes = 0;
     /// Whether to yield the readings as columns too.
     bool columns = false;
+    /// Told the share converted and asked whether to stop, after each piece; may be null.
+    const LoadControl* control = nullptr;
 };
 
 /// What convertLog yields besides the series text.

@@ -27,7 +27,8 @@ void openChosenLog(const std::string& programFolder, RunState& state, Desktop& d
 void addChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
     const ChartBuild& build = {});
 /// Charts logs given without the dialog: the first opened as Open does (added instead
-/// with `ontoChart`), each further one added as Add does. An error stops the rest.
+/// with `ontoChart`), each further one added as Add does, all read, merged and charted in
+/// one pass and shown once. An error stops the rest; what the logs before it did stays.
 void openAndAddLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
     const std::vector<std::string>& logs, bool ontoChart = false, const ChartBuild& build = {});
 /// File > Save CSV File As... (or Save Chart CSV File As...)

@@ -1,7 +1,6 @@
 #include "base/FileIo.h"
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
-#include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
 #include "commands/LogCommands.h"
 
@@ -18,12 +17,17 @@ void record(RunState& state, const FirstReading& first)
 }
 
 // Charts `log` and records its first reading, also when the build fails after reaching it.
-std::shared_ptr<const FastChart> chartLog(
-    const std::string& programFolder, const std::string& log, RunState& state, const ChartBuild& build)
+std::shared_ptr<const FastChart> chartLog(const std::string& programFolder, const std::string& log,
+    RunState& state, Desktop& desktop, const ChartBuild& build)
 {
+    const FirstReading recorded { state.FirstReadingDate, state.FirstReadingTime };
     try {
-        BuiltChart chart
-            = CreateHighChart(programFolder, log, { state.FirstReadingDate, state.FirstReadingTime }, build);
+        BuiltChart chart;
+        desktop.runLoad([&](const LoadControl& control) {
+            ChartBuild withControl = build;
+            withControl.control = &control;
+            chart = CreateHighChart(programFolder, log, recorded, withControl);
+        });
         record(state, chart.first);
         return std::move(chart.fast);
     } catch (const ChartError& error) {
@@ -51,7 +55,7 @@ void openChosenLog(const std::string& programFolder, RunState& state, Desktop& d
     state.FirstReadingTime.clear();
     // Set before the build, so it names the chosen file also when the build fails.
     state.CurrentLogFile = log;
-    auto fast = chartLog(programFolder, state.CurrentLogFile, state, build);
+    auto fast = chartLog(programFolder, state.CurrentLogFile, state, desktop, build);
     const std::string page = chartPagePath(programFolder);
     if (fileExists(page))
         desktop.navigate(page, std::move(fast));
@@ -65,34 +69,6 @@ void addLog(const std::string& programFolder, RunState& state, Desktop& desktop)
     const auto chosen = desktop.chooseLogToOpen("");
     if (chosen)
         addChosenLog(programFolder, state, desktop, *chosen);
-}
-
-void addChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
-    const ChartBuild& build)
-{
-    const std::string merged = mergedLogPath(programFolder);
-    // Both logs are read before the status line changes and before the merged log is
-    // written, which may be the current log itself after an earlier Add.
-    mergeLogs(state.CurrentLogFile, log, merged,
-        [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + log); });
-    state.CurrentLogFile = merged;
-    auto fast = chartLog(programFolder, merged, state, build);
-    const std::string page = joinedChartPagePath(programFolder);
-    if (fileExists(page))
-        desktop.navigate(page, std::move(fast));
-}
-
-void openAndAddLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
-    const std::vector<std::string>& logs, bool ontoChart, const ChartBuild& build)
-{
-    bool add = ontoChart;
-    for (const std::string& log : logs) {
-        if (add)
-            addChosenLog(programFolder, state, desktop, log, build);
-        else
-            openChosenLog(programFolder, state, desktop, log, build);
-        add = true;
-    }
 }
 
 } // namespace tarnwick

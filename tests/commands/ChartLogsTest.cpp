@@ -2,16 +2,257 @@
 // of start-up and close.
 #include "CommandsTest.h"
 #include "base/Error.h"
+#include "base/FileIo.h"
+#include "chart/ChartError.h"
+#include "chart/CreateHighChart.h"
+#include "chart/MergeLogs.h"
 #include "commands/LogCommands.h"
 #include "commands/WorkingFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <optional>
+#include <ostream>
 #include <utility>
 
 namespace {
 
 using ChartLogsTest = CommandsTest;
+
+// Everything a run leaves for the user and in the files.
+struct Outcome {
+    std::vector<std::string> state; // the run state's fields
+    std::optional<std::string> statusLine;
+    std::optional<bool> viewMenuEnabled;
+    std::optional<std::string> shownPage; // the page as it was when last shown
+    std::optional<std::string> shownColumns; // the fast chart last shown, times and volts
+    std::string page;
+    std::optional<std::string> merged;
+    std::string error;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* out)
+{
+    *out << "{" << o.state[0] << ", " << o.state[1] << " " << o.state[2] << ", status "
+         << o.statusLine.value_or("-") << ", error '" << o.error << "', merged "
+         << (o.merged ? std::to_string(o.merged->size()) + " bytes" : "none") << ", page " << o.page.size()
+         << " bytes, shown " << (o.shownPage ? "yes" : "no") << "}";
+}
+
+std::string columnsText(const tarnwick::FastChart& fast)
+{
+    std::string text;
+    for (std::size_t i = 0; i < fast.columns.times.size(); ++i)
+        text += std::to_string(fast.columns.times[i]) + "," + std::to_string(fast.columns.volts[i]) + ";";
+    return text;
+}
+
+// Records the page each time it is shown: a later failure must not have changed it.
+class RecordingDesktop : public ScriptedDesktop {
+public:
+    using ScriptedDesktop::ScriptedDesktop;
+    void navigate(const std::string& pagePath, std::shared_ptr<const tarnwick::FastChart> fast) override
+    {
+        shownPage = readFile(pagePath);
+        shownColumns = fast ? std::optional(columnsText(*fast)) : std::nullopt;
+        ScriptedDesktop::navigate(pagePath, std::move(fast));
+    }
+    std::optional<std::string> shownPage;
+    std::optional<std::string> shownColumns;
+};
+
+class OnePassTest : public CommandsTest {
+protected:
+    // Add as it went before logs were merged in one pass: both logs read and merged into
+    // the merged log, which is then charted from the file.
+    void chainedAdd(tarnwick::RunState& state, tarnwick::Desktop& desktop, const std::string& log)
+    {
+        tarnwick::mergeLogs(state.CurrentLogFile, log, merged(),
+            [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + log); });
+        state.CurrentLogFile = merged();
+        try {
+            auto chart = tarnwick::CreateHighChart(
+                program_, merged(), { state.FirstReadingDate, state.FirstReadingTime });
+            state.FirstReadingDate = chart.first.date;
+            state.FirstReadingTime = chart.first.time;
+            if (tarnwick::fileExists(page()))
+                desktop.navigate(page(), std::move(chart.fast));
+        } catch (const tarnwick::ChartError& error) {
+            state.FirstReadingDate = error.first().date;
+            state.FirstReadingTime = error.first().time;
+            throw;
+        }
+    }
+
+    // The world before a run: the merged log and page of an earlier session, and for
+    // `ontoChart` the log `a` opened.
+    void startWorld(tarnwick::RunState& state, tarnwick::Desktop& desktop, bool ontoChart)
+    {
+        state = {};
+        writeFile(merged(), "Date Time,Volts\r\n01/01/2019 00:00:00,11.00\r\n");
+        std::filesystem::remove(page());
+        if (ontoChart)
+            tarnwick::openChosenLog(program_, state, desktop, logs_.at("a"));
+    }
+
+    Outcome run(const std::vector<std::string>& names, bool ontoChart, bool onePass)
+    {
+        tarnwick::RunState state;
+        RecordingDesktop desktop(trash_);
+        startWorld(state, desktop, ontoChart);
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(name == "New" ? merged()
+                    : logs_.count(name)   ? logs_.at(name)
+                                          : (card_ / name).string());
+        Outcome outcome;
+        try {
+            if (onePass) {
+                tarnwick::openAndAddLogs(program_, state, desktop, paths, ontoChart);
+            } else {
+                for (std::size_t i = 0; i < paths.size(); ++i) {
+                    if (i == 0 && !ontoChart)
+                        tarnwick::openChosenLog(program_, state, desktop, paths[i]);
+                    else
+                        chainedAdd(state, desktop, paths[i]);
+                }
+            }
+        } catch (const tarnwick::Error& error) {
+            outcome.error = error.what();
+        }
+        outcome.state = { state.CurrentLogFile, state.FirstReadingDate, state.FirstReadingTime };
+        outcome.statusLine = desktop.statusLine;
+        outcome.viewMenuEnabled = desktop.viewMenuEnabled;
+        outcome.shownPage = desktop.shownPage;
+        outcome.shownColumns = desktop.shownColumns;
+        outcome.page = tarnwick::fileExists(page()) ? readFile(page()) : "";
+        if (tarnwick::fileExists(merged()))
+            outcome.merged = readFile(merged());
+        return outcome;
+    }
+
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        const std::pair<const char*, const char*> logs[] = {
+            { "a", kLogA },
+            { "b", kLogB },
+            { "c", "Date Time,Volts\r\n23/02/2020 09:00:00,12.40\r\n23/02/2020 09:00:10,12.41\r\n" },
+            { "header inside",
+                "23/02/2020 10:00:00,12.30\r\nDate Time,Volts\r\n23/02/2020 10:00:10,12.31\r\n" },
+            { "no final break", "24/02/2020 07:00:00,12.20\n24/02/2020 07:00:01,12.21" },
+            { "empty line", "25/02/2020 06:00:00,12.10\r\n\r\n25/02/2020 06:00:02,12.11\r\n" },
+            { "bad month", "Date Time,Volts\r\n26/Feb/2020 05:00:00,12.00\r\n" },
+            { "headers only", "Date Time,Volts\r\n" },
+            { "not plain", "27/02/2020 04:00:00,+12.0\r\n" },
+        };
+        for (const auto& [name, content] : logs)
+            logs_[name] = log(std::string(name) + ".csv", content);
+    }
+
+    std::map<std::string, std::string> logs_;
+};
+
+TEST_F(OnePassTest, LeavesWhatTheChainOfOpenAndAddsLeaves)
+{
+    struct Case {
+        std::vector<std::string> logs;
+        bool ontoChart;
+    };
+    const Case cases[] = {
+        { { "a", "b", "c" }, false },
+        { { "a", "header inside", "b", "header inside" }, false },
+        { { "a", "no final break", "b" }, false },
+        { { "no final break", "a" }, false },
+        { { "a", "b", "empty line", "c" }, false },
+        { { "a", "empty line", "c" }, false },
+        { { "empty line", "a" }, false },
+        { { "a", "b", "bad month" }, false },
+        { { "a", "b", "c", "missing", "a" }, false },
+        { { "a", "missing" }, false },
+        { { "missing", "a" }, false },
+        { { "a", "a", "b" }, false },
+        { { "a", "b", "New", "c" }, false },
+        { { "a", "New", "b" }, false },
+        { { "New", "a", "New" }, false },
+        { { "headers only", "headers only", "a" }, false },
+        { { "a", "not plain", "b" }, false },
+        { { "b" }, true },
+        { { "b", "c", "New", "b" }, true },
+        { { "New", "b" }, true },
+        { { "empty line", "b" }, true },
+        { { "b", "empty line" }, true },
+        { { "missing", "b" }, true },
+        { { "b", "missing" }, true },
+    };
+    for (const Case& c : cases) {
+        std::string trace = c.ontoChart ? "onto a:" : "";
+        for (const std::string& name : c.logs)
+            trace += " " + name;
+        SCOPED_TRACE(trace);
+        const Outcome chained = run(c.logs, c.ontoChart, false);
+        const Outcome onePass = run(c.logs, c.ontoChart, true);
+        EXPECT_EQ(onePass, chained);
+    }
+}
+
+TEST_F(OnePassTest, EveryLogIsReadAndChartedInOnePassThatCanBeStopped)
+{
+    // Stops the load once it has made `stopAt` reports.
+    class StoppingDesktop : public RecordingDesktop {
+    public:
+        using RecordingDesktop::RecordingDesktop;
+        void runLoad(const std::function<void(const tarnwick::LoadControl&)>& work) override
+        {
+            ++loads;
+            std::atomic<bool> stop = false;
+            tarnwick::LoadControl control(
+                [&](const std::string& text) {
+                    reports.push_back(text);
+                    stop = stopAt != 0 && reports.size() >= stopAt;
+                },
+                &stop);
+            work(control);
+        }
+        int loads = 0;
+        std::size_t stopAt = 0;
+        std::vector<std::string> reports;
+    };
+
+    tarnwick::RunState state;
+    StoppingDesktop desktop(trash_);
+    startWorld(state, desktop, false);
+    const std::vector<std::string> logs { logs_.at("a"), logs_.at("b"), logs_.at("c") };
+    tarnwick::openAndAddLogs(program_, state, desktop, logs);
+    EXPECT_EQ(desktop.loads, 1);
+    ASSERT_GE(desktop.reports.size(), 4u);
+    EXPECT_EQ(std::vector(desktop.reports.begin(), desktop.reports.begin() + 3),
+        (std::vector<std::string> {
+            "Reading 1 of 3 logs...", "Reading 2 of 3 logs...", "Reading 3 of 3 logs..." }));
+    EXPECT_EQ(desktop.reports.back(), "Converting the readings... 100%");
+
+    // Stopped, nothing is left changed: not the merged log, not the page, not the state.
+    const std::string mergedBefore = readFile(merged()), pageBefore = readFile(page());
+    const tarnwick::RunState stateBefore = state;
+    for (std::size_t stopAt : { 2u, 3u }) {
+        SCOPED_TRACE(stopAt);
+        StoppingDesktop stopping(trash_);
+        stopping.stopAt = stopAt;
+        EXPECT_THROW(tarnwick::openAndAddLogs(program_, state, stopping, { logs_.at("c"), logs_.at("a") }),
+            tarnwick::Cancelled);
+        EXPECT_EQ(readFile(merged()), mergedBefore);
+        EXPECT_EQ(readFile(page()), pageBefore);
+        EXPECT_EQ(state.CurrentLogFile, stateBefore.CurrentLogFile);
+        EXPECT_EQ(state.FirstReadingDate, stateBefore.FirstReadingDate);
+        EXPECT_TRUE(stopping.navigations.empty());
+        EXPECT_FALSE(stopping.statusLine.has_value());
+        EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(program_) / "js"), {}), 2);
+    }
+}
 
 TEST_F(ChartLogsTest, FirstIsOpenedAndTheRestAdded)
 {
@@ -22,7 +263,8 @@ TEST_F(ChartLogsTest, FirstIsOpenedAndTheRestAdded)
     EXPECT_EQ(state_.CurrentLogFile, merged());
     EXPECT_EQ(state_.FirstReadingDate, "21/02/2020");
     EXPECT_EQ(readFile(merged()), std::string(kLogA) + kLogB + kLogB);
-    EXPECT_EQ(desktop_.navigations, (std::vector<std::string> { page(), page(), page() }));
+    // Shown once, as the last Add shows it.
+    EXPECT_EQ(desktop_.navigations, (std::vector<std::string> { page() }));
     EXPECT_EQ(desktop_.statusLine, merged() + " + " + b);
     EXPECT_TRUE(desktop_.openFilters.empty());
 }
@@ -37,6 +279,7 @@ TEST_F(ChartLogsTest, OntoTheChartEveryLogIsAddedAndAnErrorStopsTheRest)
 
     EXPECT_EQ(readFile(merged()), std::string(kLogA) + kLogB);
     EXPECT_EQ(desktop_.navigations.size(), 2u);
+    EXPECT_EQ(desktop_.statusLine, a + " + " + b);
     EXPECT_EQ(state_.CurrentLogFile, merged());
 }
 
