@@ -22,8 +22,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 
 namespace tarnwick {
 
@@ -81,7 +83,8 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     // Its inner widget hands its drag events to the view itself.
     WebBrowser1->installEventFilter(this);
     outsideLogs_ = new OutsideLogs(
-        [this](const QStringList& logs, bool ontoChart) { chartOutsideLogs(logs, ontoChart); }, {}, this);
+        [this](const QStringList& logs, bool ontoChart) { chartOutsideLogs(logs, ontoChart); },
+        [this] { return !desktop_ || !desktop_->loading(); }, this);
 
     OpenDialog1 = new KeptFileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("csv"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -92,7 +95,11 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     SavePictureDialog1->setFilter("Jpeg Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png");
     desktop_ = std::make_unique<QtDesktop>(*this, *OpenDialog1, *SaveDialog1, *mnuView, *WebBrowser1,
-        [this](const QString& text) { setStatusLine(text); });
+        QtDesktop::WindowParts {
+            [this](const QString& text) { setStatusLine(text); },
+            [this](const QString& text) { statusText_->setText(text); },
+            [this](bool loading) { setLoading(loading); },
+        });
 
     connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
     connect(Edit1, &QMenu::aboutToShow, this, &TForm1::Edit1Click);
@@ -136,7 +143,36 @@ void TForm1::showCentred()
 
 void TForm1::setStatusLine(const QString& text)
 {
-    statusText_->setText(text);
+    statusLine_ = text;
+    if (!desktop_ || !desktop_->loading())
+        statusText_->setText(text);
+}
+
+void TForm1::setLoading(bool loading)
+{
+    // Whatever would change the chart or its log waits for the load to end, then is as it was.
+    if (loading) {
+        enabledBeforeLoad_.clear();
+        for (QAction* action : { mnuOpen, mnuAdd, mnuSaveAs, mnuMove, mnuSaveImageAs, mnuCSVFile }) {
+            if (action->isEnabled())
+                enabledBeforeLoad_.push_back(action);
+            action->setEnabled(false);
+        }
+    } else {
+        for (QAction* action : enabledBeforeLoad_)
+            action->setEnabled(true);
+    }
+    // Esc stops a load wherever the focus is in the window, the browser view included.
+    if (loading) {
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    statusText_->setText(statusLine_);
+    // Once the command that ran the load is done.
+    QTimer::singleShot(0, outsideLogs_, &OutsideLogs::chartWaiting);
+    if (closeWhenLoaded_)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TForm1::setChartReadout(const QString& text)
@@ -203,8 +239,9 @@ void TForm1::FormCloseQuery(bool& CanClose)
 void TForm1::File1Click()
 {
     guarded(this, [this] {
-        mnuSaveAs->setEnabled(fileExists(runState_.CurrentLogFile));
-        mnuSaveImageAs->setEnabled(WebBrowser1->hasDocument());
+        const bool idle = !desktop_->loading();
+        mnuSaveAs->setEnabled(idle && fileExists(runState_.CurrentLogFile));
+        mnuSaveImageAs->setEnabled(idle && WebBrowser1->hasDocument());
         // The program's own rule: a status line with "+" in it shows an Add's merge.
         mnuSaveAs->setText(statusLine().contains(QLatin1Char('+'))
                 ? QStringLiteral("Save Chart CSV File As...")
@@ -215,8 +252,9 @@ void TForm1::File1Click()
 void TForm1::Edit1Click()
 {
     guarded(this, [this] {
-        mnuMove->setEnabled(fileExists(runState_.CurrentLogFile));
-        mnuAdd->setEnabled(fileExists(runState_.CurrentLogFile));
+        const bool idle = !desktop_->loading();
+        mnuMove->setEnabled(idle && fileExists(runState_.CurrentLogFile));
+        mnuAdd->setEnabled(idle && fileExists(runState_.CurrentLogFile));
     });
 }
 
@@ -308,6 +346,13 @@ bool TForm1::event(QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // The load stops first; the window closes once it has.
+    if (desktop_->loading()) {
+        closeWhenLoaded_ = true;
+        desktop_->cancelLoad();
+        event->ignore();
+        return;
+    }
     bool CanClose = true;
     FormCloseQuery(CanClose);
     if (CanClose)
@@ -345,6 +390,12 @@ void TForm1::dropEvent(QDropEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && desktop_->loading() && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
+        desktop_->cancelLoad();
+        return true;
+    }
     if (watched == WebBrowser1 && outsideLogs_->dragAndDrop(event))
         return true;
     return QMainWindow::eventFilter(watched, event);

@@ -35,8 +35,9 @@ public:
 
     const std::string& programFolder() const { return programFolder_; }
     RunState& runState() { return runState_; }
-    /// The one text of the status bar; replaced whole, never cleared.
-    QString statusLine() const { return statusText_->text(); }
+    /// The one text of the status bar; replaced whole, never cleared. A load's progress
+    /// stands in its place while the load runs.
+    QString statusLine() const { return statusLine_; }
     void setStatusLine(const QString& text);
 
     /// The chart's readout at the right of the status bar (readings, span, min, max, mean).
@@ -95,6 +96,7 @@ public:
 private:
     void updateMinimumSize();
     void chartOutsideLogs(const QStringList& logs, bool ontoChart);
+    void setLoading(bool loading);
     bool showsChart() const;
 
     std::string programFolder_;
@@ -102,6 +104,9 @@ private:
     std::vector<std::string> writtenLibraries_; ///< the script files this run put into js
     std::unique_ptr<QtDesktop> desktop_; ///< made once the dialogs it shows are
     QLabel* statusText_ = nullptr;
+    QString statusLine_;
+    bool closeWhenLoaded_ = false;
+    std::vector<QAction*> enabledBeforeLoad_;
     QLabel* readout_ = nullptr;
     OutsideLogs* outsideLogs_ = nullptr;
     TForm2* Form2_ = nullptr;

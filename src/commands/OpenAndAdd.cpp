@@ -51,11 +51,19 @@ void openLog(const std::string& programFolder, RunState& state, Desktop& desktop
 void openChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop,
     const std::string& log, const ChartBuild& build)
 {
+    const RunState before = state;
     state.FirstReadingDate.clear();
     state.FirstReadingTime.clear();
     // Set before the build, so it names the chosen file also when the build fails.
     state.CurrentLogFile = log;
-    auto fast = chartLog(programFolder, state.CurrentLogFile, state, desktop, build);
+    std::shared_ptr<const FastChart> fast;
+    try {
+        fast = chartLog(programFolder, state.CurrentLogFile, state, desktop, build);
+    } catch (const Cancelled&) {
+        // A stopped build changes nothing, as if the log had not been chosen.
+        state = before;
+        throw;
+    }
     const std::string page = chartPagePath(programFolder);
     if (fileExists(page))
         desktop.navigate(page, std::move(fast));

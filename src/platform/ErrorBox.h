@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/LoadControl.h"
+
 #include <QString>
 
 #include <exception>
@@ -26,6 +28,8 @@ template<typename Handler> void guarded(QWidget* parent, Handler&& handler) noex
 {
     try {
         handler();
+    } catch (const Cancelled&) {
+        // Stopped on the user's request: nothing to tell.
     } catch (const std::exception& error) {
         showErrorBox(parent, error.what());
     } catch (...) {
