@@ -3,6 +3,7 @@
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
 #include "commands/LogCommands.h"
+#include "commands/MergeLogs.h"
 
 namespace tarnwick {
 

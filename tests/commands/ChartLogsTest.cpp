@@ -5,8 +5,8 @@
 #include "base/FileIo.h"
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
-#include "chart/MergeLogs.h"
 #include "commands/LogCommands.h"
+#include "commands/MergeLogs.h"
 #include "commands/WorkingFiles.h"
 
 #include <gtest/gtest.h>
