@@ -232,6 +232,8 @@ void TForm1::FormCreate()
 
 void TForm1::FormCloseQuery(bool& CanClose)
 {
+    // A load still running drops its temporaries as it stops.
+    desktop_->cancelLoad();
     guarded(this, [this] { closeWorkingFiles(programFolder_, writtenLibraries_); });
     CanClose = true;
 }
