@@ -131,6 +131,8 @@ BuiltChart createFrom(
         // The last moment to stop: from here on the page is put in place.
         if (build.control)
             build.control->check();
+        if (build.beforeCommit)
+            build.beforeCommit();
         page.finish(chart.first.date);
 
         std::string fastPage = log.plain ? page.pageWith(kColumnsReference) : std::string();

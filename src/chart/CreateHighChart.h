@@ -4,6 +4,7 @@
 #include "chart/FastChart.h"
 #include "chart/FirstReading.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct ChartBuild {
     bool fastChart = true;
     /// Told how far the conversion is and asked whether to stop; may be null.
     const LoadControl* control = nullptr;
+    /// Runs once the page is written, before it is put in place; what it throws (other than
+    /// Error) ends the build with the previous page kept.
+    std::function<void()> beforeCommit;
 };
 
 /// What CreateHighChart yields.

@@ -4,7 +4,6 @@
 #include "base/ReplacingFile.h"
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
-#include "chart/LogText.h"
 #include "chart/ProgramPaths.h"
 #include "commands/LogCommands.h"
 #include "commands/MergedText.h"
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 namespace tarnwick {
 
@@ -42,6 +42,9 @@ void writeMerged(const std::string& path, std::string_view text)
     file.write(text);
     file.commit();
 }
+
+// Ends a chart build whose merged log could not be written.
+struct MergedLogUnwritten { };
 
 // What the pass did off the window's thread.
 struct Pass {
@@ -130,7 +133,7 @@ private:
                 continue;
             }
             try {
-                text.append(loadLogText(log).view());
+                text.appendLog(log);
             } catch (const Error&) {
                 pass.readFailure = std::current_exception();
                 break;
@@ -139,20 +142,40 @@ private:
         if (text.parts() < 2)
             return;
 
-        // Written whole before the chart is built, put in place only once it is.
+        // Written while the chart is built, and put in place only once both are whole. A
+        // merged log that cannot be written stops the pass as it stops the first Add, before
+        // any chart.
         std::optional<ReplacingFile> mergedFile;
-        try {
-            mergedFile.emplace(merged_);
-            mergedFile->write(text.view());
-        } catch (const Error&) {
-            pass.writeFailure = std::current_exception();
-            return;
-        }
+        std::exception_ptr writeFault;
+        std::jthread writer([&] {
+            try {
+                mergedFile.emplace(merged_);
+                mergedFile->write(text.view());
+            } catch (const Error&) {
+                writeFault = std::current_exception();
+            }
+        });
+        const auto written = [&] {
+            if (writer.joinable())
+                writer.join();
+            return !writeFault;
+        };
         ChartBuild build = build_;
         build.control = &control;
+        build.beforeCommit = [&] {
+            if (!written())
+                throw MergedLogUnwritten();
+        };
         try {
             pass.chart = CreateHighChartFromText(programFolder_, text.view(), recorded, build);
+        } catch (const MergedLogUnwritten&) {
+            pass.writeFailure = writeFault;
+            return;
         } catch (const ChartError& error) {
+            if (!written()) {
+                pass.writeFailure = writeFault;
+                return;
+            }
             pass.chartFailure = std::current_exception();
             pass.failedLine = error.line();
             return;

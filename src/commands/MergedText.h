@@ -3,6 +3,7 @@
 #include "base/TextBuffer.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
 
     /// Appends the lines of a log's text as loadLogText gives it.
     void append(std::string_view logText);
+    /// Appends the lines of the log at `path` as loadLogText reads it; throws its errors.
+    void appendLog(const std::string& path);
     /// Appends the merged text as it stands, as adding the merged log to itself does.
     void appendItself();
 
