@@ -34,7 +34,6 @@ export class StockChart {
     this.container = container;
     this.opts = readOptions(options);
     this.data = data || prepareSeries(this.opts.series[0].data);
-    this.layers = chartLayers(this.opts);
     this.onDrawn = onDrawn;
     const { tMin, tMax } = this.data;
     let full;
@@ -47,6 +46,7 @@ export class StockChart {
     this.yRange = [0, 1];
     this.yTickInterval = this.opts.yAxis.tickInterval || 1;
     this.xInterval = null;
+    this.layers = chartLayers(this);
     this.build();
     this.built = true;
     this.checkDrawn();

@@ -22,9 +22,12 @@ export function lineLayer(series) {
   };
 }
 
-/** The layers of a chart with these options (options.js), in drawing order. */
-export function chartLayers(opts) {
-  return [lineLayer(opts.series[0])];
+/**
+ * The layers of a chart, in drawing order. A layer's factory takes what it needs of the chart:
+ * its options (chart.opts, see options.js), its readings (chart.data, see series.js), its view.
+ */
+export function chartLayers(chart) {
+  return [lineLayer(chart.opts.series[0])];
 }
 
 /** uPlot's series list for the layers: the times, then one entry per series layer. */

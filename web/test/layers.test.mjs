@@ -7,7 +7,7 @@ import { readOptions } from '../src/options.js';
 describe('layers', () => {
   it('draw the first series as the line, whatever follows it', () => {
     const opts = readOptions({ series: [{ color: '#123456', lineWidth: 3, data: [] }, { color: '#abcdef' }] });
-    const layers = chartLayers(opts);
+    const layers = chartLayers({ opts });
     assert.equal(layers.length, 1);
     assert.deepEqual(uplotSeries(layers), [{}, { scale: 'y', stroke: '#123456', width: 3, points: { show: false }, spanGaps: false }]);
     assert.deepEqual(uplotData(layers, { x: [1, 2], y: [3, null] }), [
@@ -21,7 +21,7 @@ describe('layers', () => {
     const painted = [];
     const shading = { drawUnder: (u) => painted.push(['under', u]) };
     const marks = { series: { scale: 'y' }, values: (d) => d.x.map(() => 1), drawOver: (u) => painted.push(['over', u]) };
-    const layers = [...chartLayers(readOptions({})), shading, marks];
+    const layers = [...chartLayers({ opts: readOptions({}) }), shading, marks];
     assert.equal(uplotSeries(layers).length, 3);
     assert.deepEqual(uplotData(layers, { x: [5, 6], y: [7, 8] }), [
       [5, 6],
@@ -35,6 +35,6 @@ describe('layers', () => {
       ['over', 'u'],
       ['chart', 'u'],
     ]);
-    assert.equal(uplotHooks(chartLayers(readOptions({})), () => {}).drawClear, undefined);
+    assert.equal(uplotHooks(chartLayers({ opts: readOptions({}) }), () => {}).drawClear, undefined);
   });
 });
