@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include "ImmutableFolder.h"
+#include "LaterStart.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -21,6 +22,8 @@
 
 using tarnwick::SingleInstance;
 using Start = SingleInstance::Start;
+using tarnwick::testing::LaterStart;
+using tarnwick::testing::startLater;
 
 Q_DECLARE_METATYPE(Start)
 
@@ -36,33 +39,6 @@ void leaveDeadSocket(const QString& path)
     std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
     QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
-}
-
-// A later start runs on a thread of its own, as it would in a process of its own (a
-// QThread: one that becomes the first listens there).
-class LaterStart {
-public:
-    LaterStart(const std::string& folder, const QStringList& logs, int timeoutMs)
-        : thread_(QThread::create([=, this] { start_ = SingleInstance(folder).start(logs, timeoutMs); }))
-    {
-        thread_->start();
-    }
-    /// How it ended; the first program answers only while this thread's events run.
-    Start result()
-    {
-        while (!thread_->wait(QDeadlineTimer(0)))
-            QTest::qWait(10);
-        return start_;
-    }
-
-private:
-    Start start_ = Start::NoAnswer;
-    std::unique_ptr<QThread> thread_;
-};
-
-Start startLater(const std::string& folder, const QStringList& logs, int timeoutMs = 5000)
-{
-    return LaterStart(folder, logs, timeoutMs).result();
 }
 
 } // namespace
