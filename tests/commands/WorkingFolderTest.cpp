@@ -5,7 +5,7 @@
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
-#include "chart/ScriptLibraries.h"
+#include "commands/ScriptLibraries.h"
 
 #include <gtest/gtest.h>
 
