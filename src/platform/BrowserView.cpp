@@ -112,6 +112,8 @@ BrowserView::BrowserView(QWidget* parent)
             ++generation_;
             watch_.chartFailed = true;
             watch_.pageLost = status != QWebEnginePage::NormalTerminationStatus;
+            // The numbers were the lost page's.
+            emit readoutChanged(QString());
             fail();
             if (watch_.pageLost)
                 emit pageProcessEnded();

@@ -574,6 +574,12 @@ void WindowTest::pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn()
     QVERIFY(*saved);
     QVERIFY(readBytes(path("chart.png")).rfind("\x89PNG", 0) == 0);
     QCOMPARE(boxes.seen.size(), std::size_t(2));
+
+    // The readout goes with the page whose numbers it showed.
+    QTRY_VERIFY_WITH_TIMEOUT(!form.chartReadout().isEmpty(), 20000);
+    QCOMPARE(::kill(static_cast<pid_t>(page->renderProcessPid()), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), std::size_t(3), 20000);
+    QCOMPARE(form.chartReadout(), QString());
 }
 
 void WindowTest::questionPlacement_data()
