@@ -234,6 +234,7 @@ void TForm1::FormCloseQuery(bool& CanClose)
 {
     // A load still running drops its temporaries as it stops.
     desktop_->cancelLoad();
+    emit aboutToClose();
     guarded(this, [this] { closeWorkingFiles(programFolder_, writtenLibraries_); });
     CanClose = true;
 }

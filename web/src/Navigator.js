@@ -73,7 +73,7 @@ export class Navigator {
 
   plotOptions() {
     const { opts, view, frame } = this;
-    const color = opts.series.color;
+    const color = opts.series[0].color;
     const inset = frame.inset;
     return {
       width: frame.width,

@@ -2,7 +2,7 @@
 // lowest (with the time it first appears) and highest value, and the mean; read through the
 // series' index, so it costs the same for a thousand readings as for ten million.
 import { formatDate, formatNumber } from './format.js';
-import { lowerBound, upperBound } from './series.js';
+import { lowerBound, upperBound } from './search.js';
 
 /** The readout of readings with a value whose time lies in [min, max]. */
 export function readout(s, min, max) {

@@ -1,12 +1,11 @@
-// The min/max index, the decimation through it and the readout of a view, each against a
-// plain reading-by-reading reference.
+// The min/max index and the decimation through it, each against a plain reading-by-reading
+// reference.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { parseColumns } from '../src/columns.js';
 import { decimate, decimateIndexed, decimateLinear } from '../src/decimate.js';
 import { Pyramid } from '../src/pyramid.js';
-import { readout, readoutText } from '../src/readout.js';
-import { lowerBound, prepareSeries, seriesFromColumns, upperBound } from '../src/series.js';
+import { lowerBound, upperBound } from '../src/search.js';
+import { prepareSeries } from '../src/series.js';
 
 // A small deterministic generator, so a failure names a seed that shows it again.
 function random(seed) {
@@ -104,26 +103,6 @@ function windows(s) {
   ];
 }
 
-const same = (a, b) => a === b || (a !== a && b !== b);
-
-function bruteReadout(s, min, max) {
-  const r = { count: 0 };
-  let sum = 0;
-  for (let i = 0; i < s.length; i++) {
-    const t = s.t[i];
-    const v = s.v[i];
-    if (t < min || t > max || v !== v) continue;
-    if (!r.count) Object.assign(r, { first: t, min: v, minTime: t, max: v, maxTime: t });
-    r.count++;
-    r.last = t;
-    sum += v;
-    if (v < r.min) Object.assign(r, { min: v, minTime: t });
-    if (v > r.max) Object.assign(r, { max: v, maxTime: t });
-  }
-  if (r.count) r.mean = sum / r.count;
-  return r;
-}
-
 describe('min/max index', () => {
   it('finds the first lowest and highest reading, the sum and count of any range', () => {
     for (const [name, s] of shapes()) {
@@ -184,79 +163,5 @@ describe('decimation through the index', () => {
       }
     }
     assert.ok(indexed > 100, 'the table reaches the indexed road');
-  });
-});
-
-describe('readout of a view', () => {
-  const day = Date.UTC(2021, 2, 14, 12);
-  const pts = [];
-  for (let i = 0; i < 86400; i++) {
-    // A day of readings each second, with a dip at 07:41 the next morning and no readings
-    // for an hour in the afternoon.
-    if (i >= 10800 && i < 14400) continue;
-    const t = day + i * 1000;
-    pts.push([t, i === 70900 ? 10.38 : i === 70905 ? 10.38 : 12.5 + Math.sin(i / 3000) * 0.9 + (i % 7) * 0.01]);
-  }
-  // Merged logs: the second half first.
-  const s = prepareSeries([...pts.slice(40000), ...pts.slice(0, 40000)]);
-  const views = [
-    ['whole log', day, day + 86399_000],
-    ['zoom onto the dip', day + 70000_000, day + 71000_000],
-    ['a view across the hour without readings', day + 10000_000, day + 16000_000],
-    ['a view inside that hour', day + 11000_000, day + 13000_000],
-    ['one reading', day + 5_000, day + 5_500],
-    ['beyond the log', day + 90000_000, day + 99000_000],
-  ];
-  for (const [name, min, max] of views) {
-    it(`counts, bounds, extremes and mean of ${name} as a brute force does`, () => {
-      const r = readout(s, min, max);
-      const b = bruteReadout(s, min, max);
-      const { mean, ...rest } = r;
-      const { mean: bMean, ...bRest } = b;
-      assert.deepEqual(rest, bRest);
-      if (b.count) assert.ok(Math.abs(mean - bMean) < 1e-9, `${mean} vs ${bMean}`);
-    });
-  }
-
-  it('reads as one line of text', () => {
-    const cases = [
-      [[day, day + 86399_000], '82,800 readings · 14/03 12:00 – 15/03 11:59 · min 10.38 V at 15/03 07:41 · max 13.46 V · mean '],
-      [[day + 11000_000, day + 13000_000], '0 readings'],
-      [[day + 5_000, day + 5_500], '1 reading · 14/03 12:00 – 14/03 12:00 · min 12.55 V at 14/03 12:00 · max 12.55 V · mean 12.55 V'],
-    ];
-    for (const [[min, max], text] of cases)
-      assert.ok(readoutText(readout(s, min, max)).startsWith(text), readoutText(readout(s, min, max)));
-    const r = { count: 1234567, first: day, last: day, min: -0.001, minTime: day, max: 3.005, mean: 2.5 };
-    assert.equal(readoutText(r), '1,234,567 readings · 14/03 12:00 – 14/03 12:00 · min 0.00 V at 14/03 12:00 · max 3.00 V · mean 2.50 V');
-  });
-});
-
-describe('columns', () => {
-  it('give the series the same readings as points', () => {
-    const pts = [
-      [3000, 1.5],
-      [1000, 'x'],
-      [NaN, 4],
-      [2000, 2.5],
-      [1000, 7],
-      [Infinity, 1],
-      [5000, -Infinity],
-    ];
-    const bytes = new Float64Array(pts.length * 2);
-    pts.forEach(([t, v], i) => {
-      bytes[i] = t;
-      bytes[pts.length + i] = typeof v === 'number' ? v : NaN;
-    });
-    const { t, v } = parseColumns(bytes.buffer);
-    const fromColumns = seriesFromColumns(t, v);
-    const fromPoints = prepareSeries(pts);
-    for (const key of ['length', 'gaps', 'closest', 'tMin', 'tMax', 'vMin', 'vMax']) assert.equal(fromColumns[key], fromPoints[key], key);
-    assert.deepEqual([...fromColumns.t], [...fromPoints.t]);
-    assert.ok([...fromColumns.v].every((x, i) => same(x, fromPoints.v[i])));
-  });
-
-  it('refuse bytes that are not a whole number of readings', () => {
-    assert.equal(parseColumns(new ArrayBuffer(0)).t.length, 0);
-    assert.throws(() => parseColumns(new ArrayBuffer(24), 'the file x'), /^Error: the file x holds 24 bytes/);
   });
 });

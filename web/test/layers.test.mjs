@@ -1,0 +1,40 @@
+// The plot's layers: what uPlot is handed for them, in order.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { chartLayers, uplotData, uplotHooks, uplotSeries } from '../src/layers.js';
+import { readOptions } from '../src/options.js';
+
+describe('layers', () => {
+  it('draw the first series as the line, whatever follows it', () => {
+    const opts = readOptions({ series: [{ color: '#123456', lineWidth: 3, data: [] }, { color: '#abcdef' }] });
+    const layers = chartLayers({ opts });
+    assert.equal(layers.length, 1);
+    assert.deepEqual(uplotSeries(layers), [{}, { scale: 'y', stroke: '#123456', width: 3, points: { show: false }, spanGaps: false }]);
+    assert.deepEqual(uplotData(layers, { x: [1, 2], y: [3, null] }), [
+      [1, 2],
+      [3, null],
+    ]);
+    assert.equal(readOptions({}).series.length, 1, 'no series reads as one of defaults');
+  });
+
+  it('keep series columns and paint hooks in list order, with the chart told last', () => {
+    const painted = [];
+    const shading = { drawUnder: (u) => painted.push(['under', u]) };
+    const marks = { series: { scale: 'y' }, values: (d) => d.x.map(() => 1), drawOver: (u) => painted.push(['over', u]) };
+    const layers = [...chartLayers({ opts: readOptions({}) }), shading, marks];
+    assert.equal(uplotSeries(layers).length, 3);
+    assert.deepEqual(uplotData(layers, { x: [5, 6], y: [7, 8] }), [
+      [5, 6],
+      [7, 8],
+      [1, 1],
+    ]);
+    const hooks = uplotHooks(layers, (u) => painted.push(['chart', u]));
+    for (const name of ['drawClear', 'draw']) for (const hook of hooks[name]) hook('u');
+    assert.deepEqual(painted, [
+      ['under', 'u'],
+      ['over', 'u'],
+      ['chart', 'u'],
+    ]);
+    assert.equal(uplotHooks(chartLayers({ opts: readOptions({}) }), () => {}).drawClear, undefined);
+  });
+});
