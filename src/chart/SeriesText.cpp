@@ -41,6 +41,7 @@ public:
         , columns_(options.columns)
         , release_(release)
         , control_(options.control)
+        , linesBefore_(options.linesBefore)
     {
         const bool large = text.size() >= kParallelBytes;
         unsigned threads = options.threads;
@@ -107,6 +108,7 @@ public:
             write_("[", result_.first);
         write_("],", result_.first);
         result_.plain = columns_ && plain_;
+        result_.lines = linesBefore_;
         if (!result_.plain)
             result_.columns = {};
         return std::move(result_);
@@ -224,7 +226,7 @@ private:
     ConvertedLog result_;
     std::atomic<bool> plain_ { true };
     bool opened_ = false;
-    std::size_t linesBefore_ = 0;
+    std::size_t linesBefore_;
     std::size_t released_ = 0;
 
     std::mutex mutex_;

@@ -24,6 +24,8 @@ struct ConversionOptions {
     bool columns = false;
     /// Told the share converted and asked whether to stop, after each piece; may be null.
     const LoadControl* control = nullptr;
+    /// Lines before the text, counted into the line numbers of errors and of the result.
+    std::size_t linesBefore = 0;
 };
 
 /// What convertLog yields besides the series text.
@@ -31,6 +33,7 @@ struct ConvertedLog {
     FirstReading first; ///< the first reading as it stands after the log
     bool plain = false; ///< columns were asked for and every data line was in the plain form
     ChartColumns columns; ///< the readings, when `plain`
+    std::size_t lines = 0; ///< lines converted, those before included
 };
 
 /// Receives the series text piece after piece, in order, and the first reading, which is by

@@ -8,11 +8,15 @@
 #include "commands/LogCommands.h"
 #include "commands/MergedText.h"
 
+#include <cerrno>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -73,10 +77,28 @@ public:
 
     void run()
     {
+        std::shared_ptr<const MergedChart> charted = state_.mergedChart;
+        try {
+            runOnce();
+        } catch (const Cancelled&) {
+            // Stopped, the merged log and its chart are as they were.
+            state_.mergedChart = std::move(charted);
+            throw;
+        }
+    }
+
+private:
+    void runOnce()
+    {
         // Open forgets the first reading before it starts.
         const FirstReading recorded = ontoChart_
             ? FirstReading { state_.FirstReadingDate, state_.FirstReadingTime }
             : FirstReading {};
+        // Kept again only by a pass that writes the merged log and its chart whole.
+        const std::shared_ptr<const MergedChart> charted = std::move(state_.mergedChart);
+        state_.mergedChart.reset();
+        if (charted && extends(*charted, recorded) && extend(*charted, recorded))
+            return;
         Pass pass;
         desktop_.runLoad([&](const LoadControl& control) { work(pass, recorded, control); });
         MergedText* text = pass.text ? &*pass.text : nullptr;
@@ -93,16 +115,143 @@ public:
         if (pass.chartFailure)
             return stopAtPart(*text, pass);
 
+        succeed(pass, text->parts() - 1);
+    }
+
+    // The merged log and its chart, all written: the run state and the window follow.
+    void succeed(Pass& pass, std::size_t lastPart)
+    {
         state_.CurrentLogFile = merged_;
         state_.FirstReadingDate = pass.chart.first.date;
         state_.FirstReadingTime = pass.chart.first.time;
+        const auto page = FileStamp::of(chartPagePath(programFolder_));
+        const auto merged = FileStamp::of(merged_);
+        if (pass.chart.layout.extendable && page && merged)
+            state_.mergedChart = std::make_shared<const MergedChart>(
+                MergedChart { pass.chart.layout, pass.chart.fast, *page, *merged });
         show(std::move(pass.chart.fast));
-        desktop_.setStatusLine(addedText(text->parts() - 1));
+        desktop_.setStatusLine(addedText(lastPart));
         if (pass.readFailure)
             std::rethrow_exception(pass.readFailure);
     }
 
-private:
+    // Whether the chart shown is the merged log's as this run wrote both, so that the
+    // added logs alone need reading and converting.
+    bool extends(const MergedChart& charted, const FirstReading& recorded) const
+    {
+        if (!ontoChart_ || recorded.time.empty() || state_.CurrentLogFile != merged_
+            || !charted.layout.extendable)
+            return false;
+        for (const std::string& log : logs_)
+            if (isFile(log, merged_))
+                return false;
+        return FileStamp::of(merged_) == charted.merged
+            && FileStamp::of(chartPagePath(programFolder_)) == charted.page;
+    }
+
+    // Add's short road: the added logs are read and converted, appended to the merged log and
+    // to the earlier chart's series. False when the long road has to be taken after all
+    // (the earlier page is not as written, or an added line stops the chart: the long road
+    // knows which Add of the chain stopped); nothing has changed then.
+    bool extend(const MergedChart& charted, const FirstReading& recorded)
+    {
+        Pass pass;
+        bool longRoad = false;
+        desktop_.runLoad([&](const LoadControl& control) {
+            std::size_t bytes = 0;
+            for (const std::string& log : logs_)
+                bytes += sizeOf(log);
+            MergedText& text = pass.text.emplace(bytes);
+            for (std::size_t i = 0; i < logs_.size(); ++i) {
+                control.report(
+                    "Reading " + std::to_string(i + 1) + " of " + std::to_string(logs_.size()) + " logs...");
+                try {
+                    text.appendLog(logs_[i]);
+                } catch (const Error&) {
+                    pass.readFailure = std::current_exception();
+                    break;
+                }
+            }
+            if (text.parts() == 0)
+                return;
+            std::optional<off_t> appendedFrom;
+            ChartBuild build = build_;
+            build.control = &control;
+            build.beforeCommit = [&] {
+                try {
+                    appendedFrom = appendToMerged(text.view());
+                } catch (const Error&) {
+                    pass.writeFailure = std::current_exception();
+                    throw MergedLogUnwritten();
+                }
+            };
+            try {
+                pass.chart = ExtendHighChart(
+                    programFolder_, charted.layout, charted.fast.get(), text.view(), recorded, build);
+            } catch (const MergedLogUnwritten&) {
+            } catch (const StalePage&) {
+                longRoad = true;
+            } catch (const ChartError&) {
+                cutMergedBack(appendedFrom);
+                longRoad = true;
+            } catch (...) {
+                cutMergedBack(appendedFrom);
+                throw;
+            }
+        });
+        if (longRoad)
+            return false;
+        if (!pass.text || pass.text->parts() == 0)
+            std::rethrow_exception(pass.readFailure);
+        if (pass.writeFailure) {
+            desktop_.setStatusLine(addedText(1));
+            std::rethrow_exception(pass.writeFailure);
+        }
+        succeed(pass, pass.text->parts());
+        return true;
+    }
+
+    // Appends `text` to the merged log, which stays as it was when that fails; where it
+    // ended before.
+    off_t appendToMerged(std::string_view text) const
+    {
+        const int fd = ::open(merged_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            throwCannotCreate(merged_, errno);
+        struct stat info { };
+        if (::fstat(fd, &info) != 0) {
+            const int err = errno;
+            ::close(fd);
+            throwCannotCreate(merged_, err);
+        }
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                const int err = wrote < 0 ? errno : ENOSPC;
+                // A part of the added lines would leave a merged log no chain of Adds writes.
+                [[maybe_unused]] const int cut = ::ftruncate(fd, info.st_size);
+                ::close(fd);
+                throw WriteError(err);
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        if (::close(fd) != 0) {
+            const int err = errno;
+            cutMergedBack(info.st_size);
+            throw WriteError(err);
+        }
+        return info.st_size;
+    }
+
+    void cutMergedBack(std::optional<off_t> size) const
+    {
+        if (size) [[maybe_unused]]
+            const int cut = ::truncate(merged_.c_str(), *size);
+    }
+
     // The log of part `part` (the current log is part 0).
     const std::string& logOf(std::size_t part) const
     {

@@ -53,6 +53,7 @@ void openChosenLog(const std::string& programFolder, RunState& state, Desktop& d
     const std::string& log, const ChartBuild& build)
 {
     const RunState before = state;
+    state.mergedChart.reset();
     state.FirstReadingDate.clear();
     state.FirstReadingTime.clear();
     // Set before the build, so it names the chosen file also when the build fails.

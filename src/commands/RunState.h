@@ -1,5 +1,8 @@
 #pragma once
 
+#include "commands/MergedChart.h"
+
+#include <memory>
 #include <string>
 
 namespace tarnwick {
@@ -9,6 +12,8 @@ struct RunState {
     std::string CurrentLogFile; ///< log last opened, or the merged log after an Add
     std::string FirstReadingDate; ///< "dd/mm/yyyy" of the first reading converted since Open
     std::string FirstReadingTime; ///< that reading's time without colons, e.g. "140530"
+    /// The chart of the merged log as last written, while CurrentLogFile is that log.
+    std::shared_ptr<const MergedChart> mergedChart = nullptr;
 };
 
 } // namespace tarnwick

@@ -88,51 +88,54 @@ protected:
         }
     }
 
-    // The world before a run: the merged log and page of an earlier session, and for
-    // `ontoChart` the log `a` opened.
-    void startWorld(tarnwick::RunState& state, tarnwick::Desktop& desktop, bool ontoChart)
+    // The world before a run: the merged log and page of an earlier session.
+    void startWorld(tarnwick::RunState& state)
     {
         state = {};
         writeFile(merged(), "Date Time,Volts\r\n01/01/2019 00:00:00,11.00\r\n");
         std::filesystem::remove(page());
-        if (ontoChart)
-            tarnwick::openChosenLog(program_, state, desktop, logs_.at("a"));
     }
 
-    Outcome run(const std::vector<std::string>& names, bool ontoChart, bool onePass)
+    // Each batch of logs in turn, the first opened, the rest dropped onto the chart: as one
+    // pass each, or as the chain of Open and Adds. What each batch left.
+    std::vector<Outcome> run(const std::vector<std::vector<std::string>>& batches, bool onePass)
     {
         tarnwick::RunState state;
         RecordingDesktop desktop(trash_);
-        startWorld(state, desktop, ontoChart);
-        std::vector<std::string> paths;
-        for (const std::string& name : names)
-            paths.push_back(name == "New" ? merged()
-                    : logs_.count(name)   ? logs_.at(name)
-                                          : (card_ / name).string());
-        Outcome outcome;
-        try {
-            if (onePass) {
-                tarnwick::openAndAddLogs(program_, state, desktop, paths, ontoChart);
-            } else {
-                for (std::size_t i = 0; i < paths.size(); ++i) {
-                    if (i == 0 && !ontoChart)
-                        tarnwick::openChosenLog(program_, state, desktop, paths[i]);
-                    else
-                        chainedAdd(state, desktop, paths[i]);
+        startWorld(state);
+        std::vector<Outcome> outcomes;
+        for (std::size_t batch = 0; batch < batches.size(); ++batch) {
+            Outcome& outcome = outcomes.emplace_back();
+            const bool ontoChart = batch > 0;
+            std::vector<std::string> paths;
+            for (const std::string& name : batches[batch])
+                paths.push_back(name == "New" ? merged()
+                        : logs_.count(name)   ? logs_.at(name)
+                                              : (card_ / name).string());
+            try {
+                if (onePass) {
+                    tarnwick::openAndAddLogs(program_, state, desktop, paths, ontoChart);
+                } else {
+                    for (std::size_t i = 0; i < paths.size(); ++i) {
+                        if (i == 0 && !ontoChart)
+                            tarnwick::openChosenLog(program_, state, desktop, paths[i]);
+                        else
+                            chainedAdd(state, desktop, paths[i]);
+                    }
                 }
+            } catch (const tarnwick::Error& error) {
+                outcome.error = error.what();
             }
-        } catch (const tarnwick::Error& error) {
-            outcome.error = error.what();
+            outcome.state = { state.CurrentLogFile, state.FirstReadingDate, state.FirstReadingTime };
+            outcome.statusLine = desktop.statusLine;
+            outcome.viewMenuEnabled = desktop.viewMenuEnabled;
+            outcome.shownPage = desktop.shownPage;
+            outcome.shownColumns = desktop.shownColumns;
+            outcome.page = tarnwick::fileExists(page()) ? readFile(page()) : "";
+            if (tarnwick::fileExists(merged()))
+                outcome.merged = readFile(merged());
         }
-        outcome.state = { state.CurrentLogFile, state.FirstReadingDate, state.FirstReadingTime };
-        outcome.statusLine = desktop.statusLine;
-        outcome.viewMenuEnabled = desktop.viewMenuEnabled;
-        outcome.shownPage = desktop.shownPage;
-        outcome.shownColumns = desktop.shownColumns;
-        outcome.page = tarnwick::fileExists(page()) ? readFile(page()) : "";
-        if (tarnwick::fileExists(merged()))
-            outcome.merged = readFile(merged());
-        return outcome;
+        return outcomes;
     }
 
     void SetUp() override
@@ -159,44 +162,56 @@ protected:
 
 TEST_F(OnePassTest, LeavesWhatTheChainOfOpenAndAddsLeaves)
 {
-    struct Case {
-        std::vector<std::string> logs;
-        bool ontoChart;
+    // Batches of logs: the first opened, each further one dropped onto the chart.
+    const std::vector<std::vector<std::string>> cases[] = {
+        { { "a", "b", "c" } },
+        { { "a", "header inside", "b", "header inside" } },
+        { { "a", "no final break", "b" } },
+        { { "no final break", "a" } },
+        { { "a", "b", "empty line", "c" } },
+        { { "a", "empty line", "c" } },
+        { { "empty line", "a" } },
+        { { "a", "b", "bad month" } },
+        { { "a", "b", "c", "missing", "a" } },
+        { { "a", "missing" } },
+        { { "missing", "a" } },
+        { { "a", "a", "b" } },
+        { { "a", "b", "New", "c" } },
+        { { "a", "New", "b" } },
+        { { "New", "a", "New" } },
+        { { "headers only", "headers only", "a" } },
+        { { "a", "not plain", "b" } },
+        { { "a" }, { "b" } },
+        { { "a" }, { "b", "c", "New", "b" } },
+        { { "a" }, { "New", "b" } },
+        { { "a" }, { "empty line", "b" } },
+        { { "a" }, { "b", "empty line" } },
+        { { "a" }, { "missing", "b" } },
+        { { "a" }, { "b", "missing" } },
+        // Onto a chart of the merged log: only the added logs are converted.
+        { { "a", "b" }, { "c" }, { "header inside", "no final break" }, { "a" } },
+        { { "a", "b" }, { "c", "missing", "b" } },
+        { { "a", "b" }, { "missing" } },
+        { { "a", "b" }, { "empty line", "c" } },
+        { { "a", "b" }, { "c", "empty line" } },
+        { { "a", "b" }, { "c", "bad month" }, { "b" } },
+        { { "a", "b" }, { "New" } },
+        { { "a", "b" }, { "c", "New" } },
+        { { "a", "b" }, { "not plain", "c" }, { "b" } },
+        { { "a", "not plain" }, { "c" } },
+        { { "a", "b" }, { "headers only" }, { "c" } },
+        { { "headers only", "headers only" }, { "c" }, { "b" } },
+        { { "a", "b" }, { "a" }, { "b" }, { "c" } },
     };
-    const Case cases[] = {
-        { { "a", "b", "c" }, false },
-        { { "a", "header inside", "b", "header inside" }, false },
-        { { "a", "no final break", "b" }, false },
-        { { "no final break", "a" }, false },
-        { { "a", "b", "empty line", "c" }, false },
-        { { "a", "empty line", "c" }, false },
-        { { "empty line", "a" }, false },
-        { { "a", "b", "bad month" }, false },
-        { { "a", "b", "c", "missing", "a" }, false },
-        { { "a", "missing" }, false },
-        { { "missing", "a" }, false },
-        { { "a", "a", "b" }, false },
-        { { "a", "b", "New", "c" }, false },
-        { { "a", "New", "b" }, false },
-        { { "New", "a", "New" }, false },
-        { { "headers only", "headers only", "a" }, false },
-        { { "a", "not plain", "b" }, false },
-        { { "b" }, true },
-        { { "b", "c", "New", "b" }, true },
-        { { "New", "b" }, true },
-        { { "empty line", "b" }, true },
-        { { "b", "empty line" }, true },
-        { { "missing", "b" }, true },
-        { { "b", "missing" }, true },
-    };
-    for (const Case& c : cases) {
-        std::string trace = c.ontoChart ? "onto a:" : "";
-        for (const std::string& name : c.logs)
-            trace += " " + name;
+    for (const auto& batches : cases) {
+        std::string trace;
+        for (const auto& batch : batches) {
+            trace += " |";
+            for (const std::string& name : batch)
+                trace += " " + name;
+        }
         SCOPED_TRACE(trace);
-        const Outcome chained = run(c.logs, c.ontoChart, false);
-        const Outcome onePass = run(c.logs, c.ontoChart, true);
-        EXPECT_EQ(onePass, chained);
+        EXPECT_EQ(run(batches, true), run(batches, false));
     }
 }
 
@@ -225,7 +240,7 @@ TEST_F(OnePassTest, EveryLogIsReadAndChartedInOnePassThatCanBeStopped)
 
     tarnwick::RunState state;
     StoppingDesktop desktop(trash_);
-    startWorld(state, desktop, false);
+    startWorld(state);
     const std::vector<std::string> logs { logs_.at("a"), logs_.at("b"), logs_.at("c") };
     tarnwick::openAndAddLogs(program_, state, desktop, logs);
     EXPECT_EQ(desktop.loads, 1);
@@ -238,11 +253,14 @@ TEST_F(OnePassTest, EveryLogIsReadAndChartedInOnePassThatCanBeStopped)
     // Stopped, nothing is left changed: not the merged log, not the page, not the state.
     const std::string mergedBefore = readFile(merged()), pageBefore = readFile(page());
     const tarnwick::RunState stateBefore = state;
-    for (std::size_t stopAt : { 2u, 3u }) {
-        SCOPED_TRACE(stopAt);
+    // Dropped onto the chart too, where only the added logs are read and converted.
+    for (const auto& [stopAt, ontoChart] :
+        { std::pair { 2u, false }, { 3u, false }, { 2u, true }, { 3u, true } }) {
+        SCOPED_TRACE(std::to_string(stopAt) + (ontoChart ? " onto the chart" : ""));
         StoppingDesktop stopping(trash_);
         stopping.stopAt = stopAt;
-        EXPECT_THROW(tarnwick::openAndAddLogs(program_, state, stopping, { logs_.at("c"), logs_.at("a") }),
+        EXPECT_THROW(
+            tarnwick::openAndAddLogs(program_, state, stopping, { logs_.at("c"), logs_.at("a") }, ontoChart),
             tarnwick::Cancelled);
         EXPECT_EQ(readFile(merged()), mergedBefore);
         EXPECT_EQ(readFile(page()), pageBefore);
