@@ -51,17 +51,21 @@ QStringList dailyLogsOf(const std::string& path, const std::string& folder)
 }
 
 struct Figures {
-    std::vector<double> total, build, stall;
+    std::vector<double> total, build, stall, allPss, growth;
     void add(const Outcome& o)
     {
         total.push_back(o.total);
         build.push_back(o.build);
         stall.push_back(o.longestStall);
+        allPss.push_back(o.peaks.allPss);
+        growth.push_back(o.ownPeak - o.ownBefore);
     }
     void print(const char* what) const
     {
-        std::printf("  %-26s %6.2f s to drawn (build %.2f s), longest stall %.3f s\n", what, median(total),
-            median(build), median(stall));
+        std::printf(
+            "  %-26s %6.2f s to drawn (build %.2f s), longest stall %.3f s; peaks: all processes %.0f MB "
+            "PSS, the program %.0f MB above its RSS before\n",
+            what, median(total), median(build), median(stall), median(allPss) / kMB, median(growth) / kMB);
     }
 };
 

@@ -162,15 +162,13 @@ private:
             for (const std::string& log : logs_)
                 bytes += sizeOf(log);
             MergedText& text = pass.text.emplace(bytes);
-            for (std::size_t i = 0; i < logs_.size(); ++i) {
-                control.report(
-                    "Reading " + std::to_string(i + 1) + " of " + std::to_string(logs_.size()) + " logs...");
-                try {
-                    text.appendLog(logs_[i]);
-                } catch (const Error&) {
-                    pass.readFailure = std::current_exception();
-                    break;
-                }
+            try {
+                text.appendLogs(logs_, [&](std::size_t i) {
+                    control.report("Reading " + std::to_string(i + 1) + " of " + std::to_string(logs_.size())
+                        + " logs...");
+                });
+            } catch (const Error&) {
+                pass.readFailure = std::current_exception();
             }
             if (text.parts() == 0)
                 return;
@@ -271,22 +269,37 @@ private:
             bytes += sizeOf(logOf(part));
         MergedText& text = pass.text.emplace(bytes);
         const std::size_t parts = logs_.size() + (ontoChart_ ? 1 : 0);
-        for (std::size_t part = 0; part < parts; ++part) {
-            const std::string& log = logOf(part);
+        const auto report = [&](std::size_t part) {
             if (part > 0 || !ontoChart_)
                 control.report("Reading " + std::to_string(part + (ontoChart_ ? 0 : 1)) + " of "
                     + std::to_string(logs_.size()) + " logs...");
-            // After an Add the merged log holds what has been merged so far.
-            if (part >= 2 && isFile(log, merged_)) {
-                text.appendItself();
-                continue;
-            }
+        };
+        std::vector<std::string> paths;
+        bool itself = false;
+        for (std::size_t part = 0; part < parts; ++part) {
+            paths.push_back(logOf(part));
+            itself = itself || (part >= 2 && isFile(paths.back(), merged_));
+        }
+        if (!itself) {
             try {
-                text.appendLog(log);
+                text.appendLogs(paths, report);
             } catch (const Error&) {
                 pass.readFailure = std::current_exception();
-                break;
             }
+        }
+        for (std::size_t part = 0; itself && part < parts; ++part) {
+            // After an Add the merged log holds what has been merged so far.
+            if (part >= 2 && isFile(paths[part], merged_)) {
+                text.appendItself();
+            } else {
+                try {
+                    text.appendLog(paths[part]);
+                } catch (const Error&) {
+                    pass.readFailure = std::current_exception();
+                    break;
+                }
+            }
+            report(part);
         }
         if (text.parts() < 2)
             return;

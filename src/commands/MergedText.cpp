@@ -6,9 +6,14 @@
 #include "chart/LogText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -96,6 +101,115 @@ void MergedText::appendLog(const std::string& path)
     }
     ::close(fd);
     append(loadLogText(path).view());
+}
+
+void MergedText::appendLogs(
+    const std::vector<std::string>& paths, const std::function<void(std::size_t)>& appended)
+{
+    const std::size_t count = paths.size();
+    std::vector<std::size_t> sizes(count, 0);
+    std::vector<std::size_t> offsets(count, 0);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        struct stat info { };
+        if (::stat(paths[i].c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            sizes[i] = static_cast<std::size_t>(info.st_size);
+        offsets[i] = buffer_.size() + total;
+        total += sizes[i];
+    }
+    char* const start = buffer_.extend(total) - buffer_.size() + total;
+
+    // Each log straight into its place; 1 once it is there in the merged form, 2 when it has
+    // to be read the ordinary way.
+    struct Slot {
+        int state = 0;
+        std::size_t lines = 0;
+    };
+    std::vector<Slot> slots(count);
+    std::mutex mutex;
+    std::condition_variable done;
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> stop = false;
+    const auto readOne = [&](std::size_t i) {
+        char* out = start + offsets[i];
+        // Never waits on a pipe: what is no regular file is left to appendLog.
+        const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        bool whole = false;
+        std::size_t lines = 0;
+        if (fd >= 0) {
+            struct stat info { };
+            std::size_t got = 0;
+            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                && static_cast<std::size_t>(info.st_size) == sizes[i]) {
+                while (got < sizes[i]) {
+                    const ssize_t read
+                        = preadRetrying(fd, out + got, sizes[i] - got, static_cast<off_t>(got));
+                    if (read <= 0)
+                        break;
+                    got += static_cast<std::size_t>(read);
+                }
+                char more = 0;
+                whole = got == sizes[i] && preadRetrying(fd, &more, 1, static_cast<off_t>(got)) == 0
+                    && inMergedForm(std::string_view(out, got), lines);
+            }
+            ::close(fd);
+        }
+        {
+            std::lock_guard lock(mutex);
+            slots[i] = { whole ? 1 : 2, lines };
+        }
+        done.notify_all();
+    };
+    std::vector<std::jthread> readers;
+    // Set before the readers are joined, however this ends.
+    struct Stop {
+        std::atomic<bool>& stop;
+        ~Stop() { stop = true; }
+    } stopOnExit { stop };
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, count);
+    for (std::size_t t = 0; t < threads; ++t)
+        readers.emplace_back([&] {
+            for (std::size_t i = next++; i < count && !stop; i = next++)
+                readOne(i);
+        });
+
+    const std::size_t before = buffer_.size() - total;
+    const std::size_t partsBefore = ends_.size();
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            int state;
+            {
+                std::unique_lock lock(mutex);
+                done.wait(lock, [&] { return slots[i].state != 0; });
+                state = slots[i].state;
+            }
+            if (state == 2) {
+                // From here on one by one, as appendLog reads them.
+                stop = true;
+                for (std::jthread& reader : readers)
+                    reader.join();
+                buffer_.shrink(buffer_.size() - (i == 0 ? before : offsets[i - 1] + sizes[i - 1]));
+                for (std::size_t j = i; j < count; ++j) {
+                    appendLog(paths[j]);
+                    appended(j);
+                }
+                return;
+            }
+            lines_ += slots[i].lines;
+            ends_.push_back({ offsets[i] + sizes[i], lines_ });
+            appended(i);
+        }
+    } catch (...) {
+        stop = true;
+        for (std::jthread& reader : readers)
+            if (reader.joinable())
+                reader.join();
+        // What was appended stays; the places of the logs not reached go.
+        const std::size_t keep = ends_.size() > partsBefore ? ends_.back().bytes : before;
+        if (buffer_.size() > keep)
+            buffer_.shrink(buffer_.size() - keep);
+        throw;
+    }
 }
 
 void MergedText::appendItself()

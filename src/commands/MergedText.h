@@ -3,6 +3,7 @@
 #include "base/TextBuffer.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ public:
     void append(std::string_view logText);
     /// Appends the lines of the log at `path` as loadLogText reads it; throws its errors.
     void appendLog(const std::string& path);
+    /// Appends each log in turn as appendLog does, reading those already in the merged form
+    /// on several threads at once. `appended(i)` runs on this thread once log `i` is in; what
+    /// it throws stops the reading. A log that cannot be read throws its error, the logs
+    /// before it appended.
+    void appendLogs(const std::vector<std::string>& paths, const std::function<void(std::size_t)>& appended);
     /// Appends the merged text as it stands, as adding the merged log to itself does.
     void appendItself();
 
