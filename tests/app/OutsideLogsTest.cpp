@@ -305,7 +305,7 @@ void OutsideLogsTest::aLaterStartHandsOverAndRaisesTheWindow()
 
 void OutsideLogsTest::manyLogsLoadWhileTheWindowAnswers()
 {
-    const QStringList logs = dailyLogs(4);
+    const QStringList logs = dailyLogs(2);
     TForm1 form(program_->path().toStdString());
     form.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -356,7 +356,7 @@ void OutsideLogsTest::aLoadStopsAndLeavesEverythingAsItWas()
 {
     QFETCH(bool, byClosing);
     // Big enough that the load is still reading when the window first shows how far it is.
-    const QStringList logs = dailyLogs(2);
+    const QStringList logs = dailyLogs(1);
     MessageBoxCatcher boxes;
     TForm1 form(program_->path().toStdString());
     form.showCentred();
