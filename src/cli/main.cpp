@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: tarnwick-chart [--folder DIR] LOG [LOG ...]
+constexpr std::string_view kUsage = R"(Usage: tarnwick-chart [--folder DIR] [--chart-rest] LOG [LOG ...]
 
 Builds the battery voltage chart page from logger CSV logs ("dd/mm/yyyy hh:mm:ss,volts"),
 exactly as the Tarnwick program does, and prints the page's path.
@@ -33,8 +33,14 @@ chart template.
 On success the page's path is printed and the exit status is 0. On failure the error is
 printed to standard error, the exit status is 1, and the page is left as it was.
 
+A line that cannot be charted (cut short, empty, garbage, or a value the page would refuse)
+stops the chart and names the log and the line. With --chart-rest such lines are left out
+instead, each listed on standard error as "LOG, line N: problem"; the logs themselves and
+DIR/js/New.csv keep every line.
+
 Options:
   --folder DIR   the folder that holds js/ (the program folder)
+  --chart-rest   leave out the lines that cannot be charted and chart the rest
   --help         show this text
 )";
 
@@ -44,7 +50,9 @@ std::string programFolderFrom(const std::string& folder)
     return tarnwick::withoutTrailingSlashes(std::filesystem::absolute(folder).lexically_normal().string());
 }
 
-void chartLogs(const std::string& programFolder, const std::vector<std::string>& logs)
+// The damaged lines left out, when charting the rest.
+std::vector<std::string> chartLogs(
+    const std::string& programFolder, const std::vector<std::string>& logs, bool chartRest)
 {
     // DIR itself too, when it is missing; a failure shows as start-up's "Cannot create folder".
     std::error_code ignored;
@@ -58,9 +66,11 @@ void chartLogs(const std::string& programFolder, const std::vector<std::string>&
     // Nothing here shows the chart, so the readings are not wanted as columns.
     tarnwick::ChartBuild build;
     build.fastChart = false;
+    build.chartRest = chartRest;
     tarnwick::RunState state;
     tarnwick::PageOnlyDesktop desktop;
     tarnwick::chartLogs(programFolder, state, desktop, fullPaths, false, build);
+    return desktop.leftOut;
 }
 
 } // namespace
@@ -69,6 +79,7 @@ int main(int argc, char** argv)
 {
     std::string folder = ".";
     std::vector<std::string> logs;
+    bool chartRest = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -79,6 +90,8 @@ int main(int argc, char** argv)
             folder = argv[++i];
         } else if (arg.starts_with("--folder=")) {
             folder = std::string(arg.substr(9));
+        } else if (arg == "--chart-rest") {
+            chartRest = true;
         } else if (arg == "--") {
             logs.insert(logs.end(), argv + i + 1, argv + argc);
             break;
@@ -96,7 +109,8 @@ int main(int argc, char** argv)
 
     try {
         const std::string programFolder = programFolderFrom(folder);
-        chartLogs(programFolder, logs);
+        for (const std::string& line : chartLogs(programFolder, logs, chartRest))
+            std::fprintf(stderr, "left out: %s\n", line.c_str());
         std::printf("%s\n", tarnwick::chartPagePath(programFolder).c_str());
         return 0;
     } catch (const std::exception& e) {

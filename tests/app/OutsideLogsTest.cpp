@@ -115,7 +115,7 @@ void OutsideLogsTest::commandLine_data()
         << "Cannot open file \"CARD/missing.csv\". No such file or directory.";
     QTest::addRow("a log that fails to chart stops the rest")
         << QStringList { "tarnwick", "a.csv", "bad.csv", "c.csv" } << "CARD/a.csv + CARD/bad.csv"
-        << "New" << QStringList { "a.csv", "bad.csv" } << "Line 4: List index out of bounds (0)";
+        << "New" << QStringList { "a.csv", "bad.csv" } << "bad.csv, line 2: List index out of bounds (0)";
 }
 
 void OutsideLogsTest::commandLine()

@@ -112,7 +112,7 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     ToolRun result = run({ scratch_ / "bad.csv" });
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Line 1: 'Feb' is not a valid integer value.\n");
+    EXPECT_EQ(result.err, "bad.csv, line 1: 'Feb' is not a valid integer value.\n");
     EXPECT_EQ(page(), before);
 
     result = run({ sample_, scratch_ / "missing.csv" });
@@ -123,7 +123,7 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     test::writeFile(scratch_ / "empty-line.csv", "\r\n");
     result = run({ scratch_ / "empty-line.csv" });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Line 1: List index out of bounds (0)\n");
+    EXPECT_EQ(result.err, "empty-line.csv, line 1: List index out of bounds (0)\n");
     EXPECT_EQ(page(), before);
 }
 
@@ -142,7 +142,8 @@ TEST(ChartTool, HelpAndUsage)
     test::TempFolder scratch;
     const ToolRun help = runTool({ "--help" }, scratch.path());
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: tarnwick-chart [--folder DIR] LOG [LOG ...]"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: tarnwick-chart [--folder DIR] [--chart-rest] LOG [LOG ...]"),
+        std::string::npos);
     const ToolRun none = runTool({}, scratch.path());
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("Usage:"), std::string::npos);
