@@ -43,6 +43,8 @@ private slots:
     void drops();
     void aLaterStartHandsOverAndRaisesTheWindow();
     void readoutSitsRightOfTheStatusLine();
+    void statusLineStaysWholeBesideTheReadout();
+    void chartTheRestChartsACutShortLog();
 
 private:
     // "<card>/a.csv" for "a.csv"; "<program>/js/New.csv" for "New".
@@ -310,6 +312,71 @@ void OutsideLogsTest::readoutSitsRightOfTheStatusLine()
     QTest::qWait(50);
     QCOMPARE(form.size(), size);
     QVERIFY(form.minimumWidth() <= 892);
+}
+
+void OutsideLogsTest::statusLineStaysWholeBesideTheReadout()
+{
+    TForm1 form(program_->path().toStdString());
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* readout = form.findChild<QLabel*>("ChartReadout");
+    auto* status = form.findChild<QLabel*>("StatusText");
+    // The second Add's: "<js>/New.csv + <added log>".
+    form.chartLogs({ card("a.csv"), card("b.csv"), card("c.csv") });
+    const QString added = merged() + " + " + card("c.csv");
+    QTRY_COMPARE(form.statusLine(), added);
+    waitUntilSettled(form);
+    QTRY_VERIFY(form.chartReadout().startsWith("4 readings"));
+
+    // At the designed size, with a readout far longer than the room beside the status line.
+    QCOMPARE(form.width(), 892);
+    const QString longReadout = form.chartReadout().repeated(3);
+    form.setChartReadout(longReadout);
+    QTRY_VERIFY(readout->toolTip() == longReadout);
+    QVERIFY(status->width() >= status->fontMetrics().horizontalAdvance(added));
+    QVERIFY(status->geometry().right() < readout->geometry().left());
+    QVERIFY(readout->geometry().right() <= form.StatusBar1->width());
+    QVERIFY(readout->text().endsWith(QChar(0x2026)));
+    QVERIFY2(readout->text().size() > 10, "the readout keeps what room is left");
+    QCOMPARE(form.chartReadout(), longReadout);
+
+    // Room enough: all of it, no tooltip.
+    form.setChartReadout("4 readings");
+    QTRY_COMPARE(readout->text(), QString("4 readings"));
+    QCOMPARE(readout->toolTip(), QString());
+}
+
+void OutsideLogsTest::chartTheRestChartsACutShortLog()
+{
+    const std::string log = "15/03/2021 10:00:00,12.50\r\n15/03/2021 10:10:00,12.40\r\n15/03/2021 10:2";
+    writeBytes(card("LOG0003.CSV"), log);
+    TForm1 form(program_->path().toStdString());
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QString text;
+    QStringList buttons;
+    const auto answered = whenModal<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
+        for (QAbstractButton* button : box.buttons())
+            buttons << button->text().remove('&');
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == "Chart the Rest")
+                button->click();
+        }
+    });
+    form.chartLogs({ card("LOG0003.CSV") });
+    QTRY_VERIFY(*answered);
+    QCOMPARE(text, QString("LOG0003.CSV, line 3: List index out of bounds (1)"));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList { "Chart the Rest", "OK" }));
+
+    QTRY_COMPARE(form.statusLine(), card("LOG0003.CSV"));
+    waitUntilSettled(form);
+    QTRY_VERIFY_WITH_TIMEOUT(form.chartReadout().startsWith("2 readings · "), kChartWaitMs);
+    QVERIFY(form.chartReadout().endsWith(" · 1 damaged line left out"));
+    QCOMPARE(readBytes(card("LOG0003.CSV")), log);
+    QVERIFY(form.mnuView->menuAction()->isEnabled());
 }
 
 QTEST_MAIN(OutsideLogsTest)

@@ -127,6 +127,24 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     EXPECT_EQ(page(), before);
 }
 
+TEST_F(ChartToolTest, ChartRestListsEveryLineLeftOut)
+{
+    const std::string good = "21/02/2021 10:00:00,12.5\r\n";
+    test::writeFile(scratch_ / "A.CSV", good + "\r\n" + good);
+    test::writeFile(scratch_ / "B.CSV", good + "21/02/2021 10:0");
+    const ToolRun result = run({ "--chart-rest", scratch_ / "A.CSV", scratch_ / "B.CSV" });
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, chartPagePath(program_.path()) + "\n");
+    EXPECT_EQ(result.err,
+        "left out: A.CSV, line 2: List index out of bounds (0)\n"
+        "left out: B.CSV, line 2: List index out of bounds (1)\n");
+    EXPECT_EQ(
+        test::readFile(mergedLogPath(program_.path())), good + "\r\n" + good + good + "21/02/2021 10:0\r\n");
+    EXPECT_NE(
+        page().find("[[Date.UTC(2021,01,21,10,00,00),12.5],[Date.UTC(2021,01,21,10,00,00),12.5],[Date.UTC("),
+        std::string::npos);
+}
+
 TEST_F(ChartToolTest, MissingFolderIsCreated)
 {
     const std::string folder = program_ / "new/program";
