@@ -119,7 +119,7 @@ describe('chart page from the built-in template', () => {
     await context.close();
   });
 
-  it('shows the reading under the mouse: weekday, date, time and two decimals, in UTC', async () => {
+  it('shows the reading under the mouse: its date and time as the log writes them and two decimals, in UTC', async () => {
     const data = readings(600, (i) => (i === 10 ? 12.6 : 12.5));
     // A browser far from UTC must still show the logger's times.
     const { page, context } = await open(await chartPageHtml(seriesText(data)), { timezoneId: 'America/New_York' });
@@ -127,7 +127,7 @@ describe('chart page from the built-in template', () => {
     await page.mouse.move(p.x, p.y);
     const tip = page.locator('.tw-tooltip');
     await tip.waitFor({ state: 'visible' });
-    assert.equal(await page.locator('.tw-tip-head').textContent(), 'Friday, Feb 21, 14:05:40');
+    assert.equal(await page.locator('.tw-tip-head').textContent(), '21/02/2020 14:05:40');
     assert.equal(await page.locator('.tw-tip-name').textContent(), 'Volts');
     assert.equal(await page.locator('.tw-tip-value').textContent(), '12.60');
     const dot = await page.locator('.tw-tip-dot').evaluate((e) => getComputedStyle(e).color);

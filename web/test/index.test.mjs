@@ -211,7 +211,8 @@ describe('readout of a view', () => {
     it(`counts, bounds, extremes and mean of ${name} as a brute force does`, () => {
       const r = readout(s, min, max);
       const b = bruteReadout(s, min, max);
-      const { mean, ...rest } = r;
+      const { mean, span, ...rest } = r;
+      assert.equal(span, max - min);
       const { mean: bMean, ...bRest } = b;
       assert.deepEqual(rest, bRest);
       if (b.count) assert.ok(Math.abs(mean - bMean) < 1e-9, `${mean} vs ${bMean}`);
@@ -222,12 +223,18 @@ describe('readout of a view', () => {
     const cases = [
       [[day, day + 86399_000], '82,800 readings · 14/03 12:00 – 15/03 11:59 · min 10.38 V at 15/03 07:41 · max 13.46 V · mean '],
       [[day + 11000_000, day + 13000_000], '0 readings'],
-      [[day + 5_000, day + 5_500], '1 reading · 14/03 12:00 – 14/03 12:00 · min 12.55 V at 14/03 12:00 · max 12.55 V · mean 12.55 V'],
+      [
+        [day + 5_000, day + 5_500],
+        '1 reading · 14/03 12:00:05 – 14/03 12:00:05 · min 12.55 V at 14/03 12:00:05 · max 12.55 V · mean 12.55 V',
+      ],
     ];
     for (const [[min, max], text] of cases)
       assert.ok(readoutText(readout(s, min, max)).startsWith(text), readoutText(readout(s, min, max)));
-    const r = { count: 1234567, first: day, last: day, min: -0.001, minTime: day, max: 3.005, mean: 2.5 };
-    assert.equal(readoutText(r), '1,234,567 readings · 14/03 12:00 – 14/03 12:00 · min 0.00 V at 14/03 12:00 · max 3.00 V · mean 2.50 V');
+    const r = { count: 1234567, first: day, last: day, min: -0.001, minTime: day, max: 3.005, mean: 2.5, span: 2 * 365 * 86400_000 };
+    assert.equal(
+      readoutText(r),
+      '1,234,567 readings · 14/03/2021 12:00 – 14/03/2021 12:00 · min 0.00 V at 14/03/2021 12:00 · max 3.00 V · mean 2.50 V',
+    );
   });
 });
 
