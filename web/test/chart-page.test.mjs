@@ -217,7 +217,8 @@ describe('data the logger and merged logs give', () => {
     const d = await chart(page, () => $('#container').highcharts().plotData());
     for (let i = 1; i < d.x.length; i++) assert.ok(d.x[i] >= d.x[i - 1], `time order at ${i}`);
     assert.equal(d.x[0], T0);
-    assert.equal(d.y.filter((y) => y === null).length, 1, 'one gap');
+    // The text values, and the stretch without readings between the two logs.
+    assert.equal(d.y.filter((y) => y === null).length, 2, 'two gaps');
     assert.equal(d.y[d.y.length - 1], 12.7);
     const y = await chart(page, () => $('#container').highcharts().yAxis[0].getExtremes());
     assert.ok(y.min <= 12.2 && y.max >= 12.7);
