@@ -2,7 +2,7 @@
 
 #include "app/ElidedLabel.h"
 #include "app/QtDesktop.h"
-#include "chart/RunState.h"
+#include "commands/RunState.h"
 #include "ui_TForm1.h"
 
 #include <QLabel>

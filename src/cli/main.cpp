@@ -2,9 +2,9 @@
 #include "base/Error.h"
 #include "base/FolderPath.h"
 #include "chart/ProgramPaths.h"
-#include "chart/RunState.h"
 #include "cli/PageOnlyDesktop.h"
 #include "commands/LogCommands.h"
+#include "commands/RunState.h"
 #include "commands/WorkingFiles.h"
 
 #include <cstdio>

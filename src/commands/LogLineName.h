@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/RunState.h"
+#include "commands/RunState.h"
 
 #include <cstddef>
 #include <string>

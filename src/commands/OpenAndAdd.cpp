@@ -2,10 +2,10 @@
 #include "base/FileIo.h"
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
-#include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
 #include "commands/LogCommands.h"
 #include "commands/LogLineName.h"
+#include "commands/MergeLogs.h"
 
 #include <functional>
 #include <numeric>
