@@ -203,6 +203,38 @@ describe('chart page from the built-in template', () => {
 });
 
 describe('data the logger and merged logs give', () => {
+  it('breaks the line across a stretch without readings and says so under the pointer and in the readout', async () => {
+    const cut = T0 + 599_000; // the last reading before a three-hour power cut
+    const log = [...readings(600, () => 12.5), ...readings(600, () => 12.5, cut + 3 * 3600_000)];
+    const { page, context, state } = await open(await chartPageHtml(seriesText(log)));
+    assert.equal(state, 'drawn');
+    const readout = await page.evaluate(() => document.documentElement.dataset.readout);
+    assert.ok(readout.startsWith('1,200 readings · '), readout);
+    assert.ok(readout.endsWith(' · 1 gap of 3 h 00 min'), readout);
+
+    // No line inside the stretch, the line on both sides of it.
+    const host = await page.locator('.tw-main').boundingBox();
+    const at = (t) => chart(page, ([t]) => $('#container').highcharts().valueToPixel(t, 12.5), [t]);
+    const middle = await at(cut + 1.5 * 3600_000);
+    const before = await at(T0 + 300_000);
+    const after = await at(cut + 3 * 3600_000 + 300_000);
+    const blueAround = async (p) =>
+      countBlue(await canvasPixels(page, '.tw-main canvas', { x: p.x - host.x - 3, y: p.y - host.y - 4, w: 6, h: 8 }));
+    assert.equal(await blueAround(middle), 0, 'a break in the line');
+    assert.ok((await blueAround(before)) > 0 && (await blueAround(after)) > 0, 'the line on both sides');
+
+    await page.mouse.move(middle.x, middle.y);
+    const tip = page.locator('.tw-tooltip');
+    await tip.waitFor({ state: 'visible' });
+    assert.equal(await tip.textContent(), 'No readings from 21/02/2020 14:15:29 to 21/02/2020 17:15:29');
+    assert.equal(await page.locator('.tw-marker').isVisible(), false);
+    // Back over readings: the reading again.
+    await page.mouse.move(after.x, after.y);
+    await page.locator('.tw-tip-head').waitFor({ state: 'visible' });
+    assert.match(await page.locator('.tw-tip-head').textContent(), /^21\/02\/2020 17:20:\d\d$/);
+    await context.close();
+  });
+
   it('draws an unsorted merged log with text values as gaps, ignoring unknown options', async () => {
     const later = readings(300, () => 12.7, T0 + 3600_000);
     const earlier = readings(300, (i) => (i >= 100 && i < 110 ? "'n/a'" : 12.2), T0);
