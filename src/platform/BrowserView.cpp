@@ -34,7 +34,7 @@ constexpr int kFrameFallbackMs = 20;
 // The navigation a page's address was made for; 0 for none.
 int generationOf(const QUrl& url)
 {
-    return QUrlQuery(url).queryItemValue(QStringLiteral("view")).toInt();
+    return QUrlQuery(url).queryItemValue(pageProtocol::qText(pageProtocol::kGenerationItem)).toInt();
 }
 
 } // namespace
@@ -130,7 +130,7 @@ void BrowserView::navigate(const std::string& path, std::shared_ptr<const FastCh
     } else {
         schemeHandler_->release();
         QUrl url = QUrl::fromLocalFile(toQtPath(path));
-        url.setQuery(QStringLiteral("view=%1").arg(generation_));
+        url.setQuery(pageProtocol::generationQuery(generation_));
         load(url);
     }
 }
@@ -149,26 +149,30 @@ void BrowserView::fail()
     emit chartFailed();
 }
 
-void BrowserView::watched(int generation, const QString& what, const QString& text)
+void BrowserView::watched(int generation, pageProtocol::Message what, const QString& text)
 {
+    using pageProtocol::Message;
     if (closing_ || generation != generation_)
         return;
     if (!hasDocument_) {
-        if (what == QLatin1String("drawn") && !warmedUp_) {
+        if (what == Message::Drawn && !warmedUp_) {
             warmedUp_ = true;
             emit warmedUp();
         }
         return;
     }
-    if (what == QLatin1String("readout")) {
+    switch (what) {
+    case Message::Readout:
         emit readoutChanged(text);
-    } else if (what == QLatin1String("error")) {
+        break;
+    case Message::Error:
         watch_.chartFailed = true;
         fail();
-    } else if (what == QLatin1String("drawn") || what == QLatin1String("frames")) {
+        break;
+    case Message::Drawn:
+    case Message::Frames: {
         QStringList words = text.split(QLatin1Char(' '));
-        if (what == QLatin1String("frames")
-            && (words.takeFirst().toInt() != frameRequest_ || watch_.chartFailed))
+        if (what == Message::Frames && (words.takeFirst().toInt() != frameRequest_ || watch_.chartFailed))
             return;
         // A late chart still counts, even after it was given up on.
         watchTimeout_.stop();
@@ -180,6 +184,8 @@ void BrowserView::watched(int generation, const QString& what, const QString& te
             page_->requestFrames(++frameRequest_);
         else
             awaitShownFrame();
+        break;
+    }
     }
 }
 

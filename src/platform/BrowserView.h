@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/FastChart.h"
+#include "platform/PageProtocol.h"
 #include "snapshot/ChartView.h"
 
 #include <QImage>
@@ -71,7 +72,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void watched(int generation, const QString& what, const QString& text);
+    void watched(int generation, pageProtocol::Message what, const QString& text);
     void awaitShownFrame();
     void frameShown(int request);
     void startOver();

@@ -1,5 +1,8 @@
 #include "platform/ChartPage.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -12,11 +15,12 @@ namespace {
 // script leaves on the root element. "drawn" is told after four animation frames, so the
 // frame that shows the chart has left the page's compositor by then (a frame may be a few
 // behind the page's script), with the viewport it was drawn for. The navigation's number comes with the
-// page's address, so a late message from an earlier page cannot pass for this one's.
-constexpr const char* kWatcher = R"((function (token) {
-  var match = /[?&]view=(\d+)/.exec(location.search);
+// page's address, so a late message from an earlier page cannot pass for this one's. The names
+// come in `p` (see watcherNames).
+constexpr const char* kWatcher = R"((function (token, p) {
+  var match = new RegExp('[?&]' + p.generationItem + '=(\\d+)').exec(location.search);
   var generation = match ? match[1] : '0';
-  var readout = null;
+  var seen = {};
   var chart = null;
   // The page's viewport in device pixels: it matches the view once size and zoom arrived.
   function viewport() {
@@ -35,20 +39,45 @@ constexpr const char* kWatcher = R"((function (token) {
   new MutationObserver(function () {
     var root = document.documentElement;
     if (!root) return;
-    var state = root.getAttribute('data-chart');
-    var text = root.getAttribute('data-readout');
-    if (text !== null && text !== readout) {
-      readout = text;
-      tell('readout', text);
-    }
+    p.forwarded.forEach(function (f) {
+      var text = root.getAttribute(f.attribute);
+      if (text !== null && text !== seen[f.attribute]) {
+        seen[f.attribute] = text;
+        tell(f.message, text);
+      }
+    });
+    var state = root.getAttribute(p.chartAttribute);
     if (state !== chart) {
       chart = state;
-      if (state === 'drawn') afterFrames(function () { tell('drawn', viewport()); });
-      else if (state === 'error') tell('error');
+      if (state === p.drawnState) afterFrames(function () { tell(p.drawn, viewport()); });
+      else if (state === p.errorState) tell(p.error);
     }
-  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-chart', 'data-readout'] });
-  window.tarnwickFrames = function (n) { afterFrames(function () { tell('frames', n + ' ' + viewport()); }); };
-})('%1');)";
+  }).observe(document, { attributes: true, subtree: true,
+    attributeFilter: [p.chartAttribute].concat(p.forwarded.map(function (f) { return f.attribute; })) });
+  window[p.framesFunction] = function (n) { afterFrames(function () { tell(p.frames, n + ' ' + viewport()); }); };
+})('%1', %2);)";
+
+// The protocol's names as the watcher reads them.
+QString watcherNames()
+{
+    using namespace pageProtocol;
+    QJsonArray forwarded;
+    for (const ForwardedAttribute& f : kForwardedAttributes)
+        forwarded.append(
+            QJsonObject { { "attribute", qText(f.attribute) }, { "message", qText(wordOf(f.message)) } });
+    const QJsonObject names {
+        { "generationItem", qText(kGenerationItem) },
+        { "chartAttribute", qText(kChartAttribute) },
+        { "drawnState", qText(kDrawnState) },
+        { "errorState", qText(kErrorState) },
+        { "drawn", qText(wordOf(Message::Drawn)) },
+        { "error", qText(wordOf(Message::Error)) },
+        { "frames", qText(wordOf(Message::Frames)) },
+        { "framesFunction", qText(kFramesFunction) },
+        { "forwarded", forwarded },
+    };
+    return QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact));
+}
 
 } // namespace
 
@@ -62,14 +91,15 @@ ChartPage::ChartPage(QWebEngineProfile* profile, QObject* parent)
     watcher.setInjectionPoint(QWebEngineScript::DocumentCreation);
     watcher.setWorldId(QWebEngineScript::ApplicationWorld);
     watcher.setRunsOnSubFrames(false);
-    watcher.setSourceCode(QString::fromLatin1(kWatcher).arg(token_));
+    watcher.setSourceCode(QString::fromLatin1(kWatcher).arg(token_, watcherNames()));
     scripts().insert(watcher);
 }
 
 void ChartPage::requestFrames(int frame)
 {
-    runJavaScript(QStringLiteral("window.tarnwickFrames && tarnwickFrames(%1)").arg(frame),
-        QWebEngineScript::ApplicationWorld);
+    const QString function = QStringLiteral("window.") + pageProtocol::qText(pageProtocol::kFramesFunction);
+    runJavaScript(
+        QStringLiteral("%1 && %1(%2)").arg(function).arg(frame), QWebEngineScript::ApplicationWorld);
 }
 
 void ChartPage::javaScriptConsoleMessage(
@@ -90,10 +120,12 @@ void ChartPage::javaScriptConsoleMessage(
         return;
     const QString tail = rest.mid(space + 1);
     const qsizetype split = tail.indexOf(QLatin1Char(' '));
-    if (split < 0)
-        emit watched(generation, tail, QString());
-    else
-        emit watched(generation, tail.left(split), tail.mid(split + 1));
+    const QByteArray word = (split < 0 ? tail : tail.left(split)).toLatin1();
+    const std::optional<pageProtocol::Message> what
+        = pageProtocol::messageNamed(std::string_view(word.constData(), static_cast<size_t>(word.size())));
+    if (!what)
+        return;
+    emit watched(generation, *what, split < 0 ? QString() : tail.mid(split + 1));
 }
 
 } // namespace tarnwick

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PageProtocol.h"
+
 #include <QString>
 #include <QWebEnginePage>
 
@@ -16,10 +18,9 @@ public:
     void requestFrames(int frame);
 
 signals:
-    /// What the watcher saw in the document of navigation `generation`: "drawn" (with the
-    /// viewport's width and height in device pixels), "error", "readout" (with the text) or
-    /// "frames" (with the number asked for, then the viewport).
-    void watched(int generation, const QString& what, const QString& text);
+    /// What the watcher saw in the document of navigation `generation`, with the message's
+    /// text (see pageProtocol::Message).
+    void watched(int generation, pageProtocol::Message what, const QString& text);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,

@@ -2,6 +2,7 @@
 
 #include "base/Resource.h"
 #include "platform/ColumnsDevice.h"
+#include "platform/PageProtocol.h"
 #include "platform/PathText.h"
 
 #include <QBuffer>
@@ -44,7 +45,7 @@ QUrl address(const QString& name, int generation)
     url.setHost(QString::fromLatin1(kHost));
     url.setPath(QLatin1Char('/') + name);
     // Tells the view's watcher which navigation the page belongs to.
-    url.setQuery(QStringLiteral("view=%1").arg(generation));
+    url.setQuery(pageProtocol::generationQuery(generation));
     return url;
 }
 

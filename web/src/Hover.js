@@ -1,6 +1,6 @@
 // The crosshair, the marker on the nearest reading and its tooltip, over the plot.
 import { escapeHtml, formatDate, formatNumber } from './format.js';
-import { nearestReading } from './series.js';
+import { nearestReading } from './search.js';
 import { tooltipDateFormat } from './timeTicks.js';
 import { el } from './dom.js';
 

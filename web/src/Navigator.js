@@ -2,6 +2,7 @@
 // view (drag it, or resize it by its handles), and the scrollbar beneath it.
 import uPlot from 'uplot';
 import { decimate } from './decimate.js';
+import { shadeGaps } from './gaps.js';
 import { fontFamily } from './options.js';
 import { chooseInterval, tickLabel, timeTicks } from './timeTicks.js';
 import { el, fade, labelsInside } from './dom.js';
@@ -73,7 +74,7 @@ export class Navigator {
 
   plotOptions() {
     const { opts, view, frame } = this;
-    const color = opts.series.color;
+    const color = opts.series[0].color;
     const inset = frame.inset;
     return {
       width: frame.width,
@@ -125,6 +126,7 @@ export class Navigator {
         },
       ],
       hooks: {
+        drawClear: [(u) => shadeGaps(u, this.data.noReadings)],
         draw: [
           () => {
             this.hasDrawn = true;

@@ -1,23 +1,24 @@
 // A stock chart drawn with uPlot: title, the plot with a UTC time axis and the value axis,
 // a navigator strip with a draggable window, a scrollbar, crosshair tooltip, optional legend.
-// uPlot only ever receives the decimated readings of the window in view.
+// uPlot only ever receives the decimated readings of the window in view, through the layers.
 import uPlot from 'uplot';
+import { chartApi } from './chartApi.js';
 import { decimate } from './decimate.js';
-import { formatTemplate } from './format.js';
+import { chartLayers, uplotData } from './layers.js';
 import { fontFamily, readOptions } from './options.js';
+import { attributes, publish } from './pageProtocol.js';
+import { plotOptions } from './plotOptions.js';
 import { prepareSeries } from './series.js';
 import { readout, readoutText } from './readout.js';
-import { chooseInterval, tickLabel, timeTicks } from './timeTicks.js';
-import { valueRange, valueTicks } from './valueAxis.js';
+import { valueRange } from './valueAxis.js';
 import { Hover } from './Hover.js';
 import { Legend } from './Legend.js';
 import { Navigator } from './Navigator.js';
 import { PlotMouse } from './PlotMouse.js';
 import { View } from './View.js';
-import { el, labelsInside, textWidth } from './dom.js';
+import { el } from './dom.js';
 
 const TITLE_HEIGHT = 34;
-const X_AXIS_HEIGHT = 26;
 const NAV_GAP = 6;
 const NAV_AXIS_HEIGHT = 16;
 const SCROLLBAR_HEIGHT = 14;
@@ -32,7 +33,7 @@ export class StockChart {
   constructor(container, options, { data, onDrawn } = {}) {
     this.container = container;
     this.opts = readOptions(options);
-    this.data = data || prepareSeries(this.opts.series.data);
+    this.data = data || prepareSeries(this.opts.series[0].data);
     this.onDrawn = onDrawn;
     const { tMin, tMax } = this.data;
     let full;
@@ -45,6 +46,7 @@ export class StockChart {
     this.yRange = [0, 1];
     this.yTickInterval = this.opts.yAxis.tickInterval || 1;
     this.xInterval = null;
+    this.layers = chartLayers(this);
     this.build();
     this.built = true;
     this.checkDrawn();
@@ -64,18 +66,19 @@ export class StockChart {
       title.textContent = opts.title.text;
       Object.assign(title.style, opts.title.style, { height: TITLE_HEIGHT + 'px', lineHeight: TITLE_HEIGHT + 'px' });
     }
-    this.legend = opts.legend.enabled ? new Legend(root, opts.legend, opts.series) : null;
+    this.legend = opts.legend.enabled ? new Legend(root, opts.legend, opts.series[0]) : null;
     this.mainHost = el('div', 'tw-main', root);
     // Both plots get their data and size at birth, so each draws once, in uPlot's first commit.
     const h = this.heights();
-    const plotOptions = this.mainOptions(h);
-    const d = this.plotData(this.width - this.plotInset.left - this.plotInset.right);
-    this.plot = new uPlot(plotOptions, [d.x, d.y], this.mainHost);
+    const { options, inset } = plotOptions(this, h.main, () => this.afterDraw());
+    this.plotInset = inset;
+    const d = this.plotData(this.width - inset.left - inset.right);
+    this.plot = new uPlot(options, uplotData(this.layers, d), this.mainHost);
     this.hover = new Hover({
       plot: this.plot,
       root,
       data: this.data,
-      series: opts.series,
+      series: opts.series[0],
       plotRect: () => this.plotRect(),
       bounds: () => ({ width: this.width, height: this.height }),
     });
@@ -127,111 +130,6 @@ export class StockChart {
     return { width: this.width, inset: this.plotInset, navTop: h.navTop, scrollTop: h.scrollTop };
   }
 
-  yAxisFonts() {
-    const { labelStyle, titleStyle } = this.opts.yAxis;
-    return {
-      label: `${labelStyle.fontWeight} ${labelStyle.fontSize} ${fontFamily}`,
-      title: `${titleStyle.fontWeight} ${titleStyle.fontSize} ${fontFamily}`,
-    };
-  }
-
-  // Width of the value axis: the offset, the widest label over the whole log, the title.
-  yAxisSize() {
-    const y = this.opts.yAxis;
-    const fonts = this.yAxisFonts();
-    const { vMin, vMax } = this.data;
-    let widest = textWidth(formatTemplate(y.format, 0), fonts.label);
-    if (vMin !== undefined) {
-      const step = this.opts.yAxis.tickInterval || 1;
-      for (const v of [vMin, vMax, Math.floor(vMin / step) * step, Math.ceil(vMax / step) * step]) {
-        widest = Math.max(widest, textWidth(formatTemplate(y.format, v), fonts.label));
-      }
-    }
-    return Math.ceil(Math.max(0, y.offset) + 8 + widest + 6);
-  }
-
-  mainOptions(h) {
-    const { opts } = this;
-    const y = opts.yAxis;
-    const fonts = this.yAxisFonts();
-    this.ySize = this.yAxisSize();
-    this.yLabelSize = y.title ? parseFloat(y.titleStyle.fontSize) + 6 : 0;
-    const xAxis = {
-      scale: 'x',
-      side: 2,
-      size: X_AXIS_HEIGHT,
-      gap: 5,
-      font: `11px ${fontFamily}`,
-      stroke: '#606060',
-      space: 1,
-      incrs: [1e15],
-      grid: { show: opts.xAxis.gridLineWidth > 0, stroke: opts.xAxis.gridLineColor, width: opts.xAxis.gridLineWidth },
-      ticks: { show: true, stroke: '#C0D0E0', width: 1, size: 5 },
-      border: { show: true, stroke: '#C0D0E0', width: 1 },
-      splits: (u, i, min, max) => {
-        if (!this.data.length) return [];
-        this.xInterval = chooseInterval(max - min, u.bbox.width / uPlot.pxRatio, 100);
-        return timeTicks(min, max, this.xInterval);
-      },
-      values: (u, splits) =>
-        (this.xLabels = labelsInside(
-          u,
-          splits,
-          splits.map((t) => tickLabel(t, this.xInterval)),
-          xAxis.font,
-        )),
-    };
-    const yAxis = {
-      scale: 'y',
-      side: y.opposite ? 1 : 3,
-      size: this.ySize,
-      gap: Math.max(0, y.offset) + 8,
-      font: fonts.label,
-      stroke: y.labelStyle.color,
-      label: y.title || undefined,
-      labelFont: fonts.title,
-      labelSize: this.yLabelSize,
-      labelGap: 0,
-      space: 1,
-      incrs: [1e15],
-      grid: { show: y.gridLineWidth > 0, stroke: y.gridLineColor, width: y.gridLineWidth },
-      ticks: { show: false },
-      splits: (u, i, min, max) => (this.data.length ? valueTicks(min, max, this.yTickInterval) : []),
-      values: (u, splits) => (this.yLabels = splits.map((v) => formatTemplate(y.format, v))),
-    };
-    if (yAxis.label === undefined) delete yAxis.label;
-    const left = y.opposite ? SPACING : 0;
-    const right = y.opposite ? 0 : SPACING;
-    this.plotInset = {
-      left: y.opposite ? left : this.ySize + this.yLabelSize,
-      right: y.opposite ? this.ySize + this.yLabelSize : right,
-    };
-    return {
-      width: this.width,
-      height: h.main,
-      padding: [8, right, 0, left],
-      legend: { show: false },
-      cursor: { show: false },
-      select: { show: false },
-      scales: {
-        x: { time: false, auto: false, range: () => [this.view.min, this.view.max] },
-        y: { auto: true, range: () => this.yRange },
-      },
-      axes: [xAxis, yAxis],
-      series: [
-        {},
-        {
-          scale: 'y',
-          stroke: opts.series.color,
-          width: opts.series.lineWidth,
-          points: { show: false },
-          spanGaps: false,
-        },
-      ],
-      hooks: { draw: [() => this.afterDraw()] },
-    };
-  }
-
   // Range of the value axis for readings between lo and hi (undefined: the whole log's).
   updateYRange(lo, hi) {
     const plotHeight = Math.max(40, (this.plot ? this.plot.bbox.height / uPlot.pxRatio : 0) || this.heights().main - 40);
@@ -259,7 +157,7 @@ export class StockChart {
     const { min, max } = this.view;
     const d = this.plotData(u.bbox.width / uPlot.pxRatio);
     u.batch(() => {
-      u.setData([d.x, d.y], false);
+      u.setData(uplotData(this.layers, d), false);
       u.setScale('x', { min, max });
     });
   }
@@ -291,9 +189,7 @@ export class StockChart {
     const { min, max } = this.view;
     if (this.readoutView && this.readoutView.min === min && this.readoutView.max === max) return;
     this.readoutView = { min, max };
-    const text = readoutText(this.readout());
-    const root = document.documentElement;
-    if (root.dataset.readout !== text) root.dataset.readout = text;
+    publish(attributes.readout, readoutText(this.readout()));
   }
 
   // Positions of the parts that uPlot does not place itself.
@@ -332,49 +228,9 @@ export class StockChart {
     };
   }
 
-  /** The chart as scripts see it (and tests): extremes, the series, what is drawn. */
+  /** The chart as scripts see it (and tests): see chartApi.js. */
   api() {
-    if (this.apiObject) return this.apiObject;
-    const c = this;
-    this.apiObject = Object.freeze({
-      renderTo: c.container,
-      xAxis: [
-        Object.freeze({
-          getExtremes: () => ({ min: c.view.min, max: c.view.max, dataMin: c.data.tMin, dataMax: c.data.tMax }),
-          setExtremes: (min, max) => c.view.set(min ?? c.view.full.min, max ?? c.view.full.max),
-        }),
-      ],
-      yAxis: [
-        Object.freeze({
-          getExtremes: () => ({ min: c.yRange[0], max: c.yRange[1], dataMin: c.data.vMin, dataMax: c.data.vMax }),
-          tickInterval: () => c.yTickInterval,
-        }),
-      ],
-      series: [Object.freeze({ name: c.opts.series.name, color: c.opts.series.color, length: c.data.length })],
-      /** The decimated points last handed to the plot; null stands for a gap. */
-      plotData: () => ({ x: c.drawn.x.slice(), y: c.drawn.y.slice() }),
-      /** The tick labels of the last drawing of the plot's axes. */
-      axisLabels: () => ({ x: [...(c.xLabels || [])], y: [...(c.yLabels || [])] }),
-      plotRect: () => {
-        const r = c.plotRect();
-        const root = c.root.getBoundingClientRect();
-        return { left: root.left + r.left, top: root.top + r.top, width: r.width, height: r.height };
-      },
-      valueToPixel: (time, value) => {
-        const r = c.plotRect();
-        const root = c.root.getBoundingClientRect();
-        return {
-          x: root.left + r.left + c.plot.valToPos(time, 'x'),
-          y: root.top + r.top + c.plot.valToPos(value, 'y'),
-        };
-      },
-      /** Numbers of the readout of the view: count, first, last, min, minTime, max, maxTime, mean. */
-      readout: () => c.readout(),
-      /** The readings as the chart holds them, in time order. */
-      readings: () => ({ t: Array.from(c.data.t), v: Array.from(c.data.v) }),
-      redraw: () => c.redraw(),
-      destroy: () => c.destroy(),
-    });
+    if (!this.apiObject) this.apiObject = chartApi(this);
     return this.apiObject;
   }
 

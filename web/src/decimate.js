@@ -1,7 +1,7 @@
 // Reduces the readings in view to what a plot of `columns` pixels can show. Each pixel column
 // keeps its first, lowest, highest and last reading in time order, so the drawn line covers
 // exactly the pixels the full data would: a one-reading dip stays visible at any zoom.
-import { lowerBound, upperBound } from './series.js';
+import { lowerBound, upperBound } from './search.js';
 
 /**
  * Plot data for the time window [min, max]: arrays x and y for uPlot (null in y is a gap),

@@ -178,6 +178,37 @@ export class Gaps {
   }
 }
 
+/** The light shade over the stretches without readings. */
+export const GAP_SHADE = 'rgba(128, 128, 128, 0.13)';
+
+/**
+ * Shades the gaps in uPlot u's view on its canvas, under what it draws next: every pixel column
+ * a gap reaches into, once. Gaps inside columns already shaded are skipped by search, so the
+ * cost follows the pixels, not the gaps.
+ */
+export function shadeGaps(u, gaps, color = GAP_SHADE) {
+  if (!gaps || !gaps.length) return;
+  const { min, max } = u.scales.x;
+  let [g, g1] = gaps.within(min, max);
+  if (g >= g1) return;
+  const { ctx, bbox } = u;
+  const right = bbox.left + bbox.width;
+  let done = bbox.left;
+  ctx.save();
+  ctx.fillStyle = color;
+  while (g < g1) {
+    const a = Math.max(done, Math.floor(u.valToPos(gaps.starts[g], 'x', true)));
+    const b = Math.min(right, Math.ceil(u.valToPos(gaps.ends[g], 'x', true)));
+    if (b > a) {
+      ctx.fillRect(a, bbox.top, b - a, bbox.height);
+      done = b;
+    }
+    if (b >= right) break;
+    g = Math.max(g + 1, bound(gaps.ends, u.posToVal(done, 'x', true), false));
+  }
+  ctx.restore();
+}
+
 /** A gap's length as the readout writes it: "45 s", "12 min 05 s", "3 h 00 min", "2 d 04 h". */
 export function gapLength(ms) {
   const s = Math.round(ms / 1000);

@@ -2,18 +2,15 @@
 // each selected element; $(el).highcharts() returns the chart drawn there.
 import { columnsName, loadColumns } from './columns.js';
 import { readOptions } from './options.js';
+import { chartStates, signalChart } from './pageProtocol.js';
 import { seriesFromColumns } from './series.js';
 import { StockChart } from './StockChart.js';
 
 const types = ['StockChart', 'Chart'];
 
-function signal(state) {
-  document.documentElement.dataset.chart = state;
-}
-
 function fail(error) {
   console.error('The chart cannot be drawn: ' + (error && error.message ? error.message : error));
-  signal('error');
+  signalChart(chartStates.error);
 }
 
 // Marks the page "drawn" from the plots' first draw. uPlot draws in a microtask; a task
@@ -23,7 +20,7 @@ function draw(element, options, data) {
   if (previous) previous.destroy();
   element.tarnwickChart = undefined;
   // A chart replaced before its first draw must not speak for its successor.
-  const onDrawn = () => element.tarnwickChart === chart && signal('drawn');
+  const onDrawn = () => element.tarnwickChart === chart && signalChart(chartStates.drawn);
   const chart = new StockChart(element, options, { data, onDrawn });
   element.tarnwickChart = chart;
   setTimeout(() => {
@@ -38,7 +35,7 @@ function draw(element, options, data) {
  */
 export function createChart(element, options) {
   try {
-    const name = columnsName(readOptions(options).series.data);
+    const name = columnsName(readOptions(options).series[0].data);
     if (name === undefined) {
       element.tarnwickPending = undefined;
       return draw(element, options);
@@ -75,12 +72,12 @@ export function installHighcharts($) {
     }
     if (!types.includes(type)) {
       console.error(`The chart cannot be drawn: unknown chart type "${type}"`);
-      signal('error');
+      signalChart(chartStates.error);
       return this;
     }
     if (options === null || typeof options !== 'object') {
       console.error('The chart cannot be drawn: no options');
-      signal('error');
+      signalChart(chartStates.error);
       return this;
     }
     this.each(function () {

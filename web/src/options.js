@@ -2,6 +2,7 @@
 // Members it does not know are ignored; missing ones take a stock chart's defaults.
 
 const first = (x) => (Array.isArray(x) ? x[0] : x) || {};
+const all = (x) => (Array.isArray(x) && x.length ? x : [x]);
 const obj = (x) => (x !== null && typeof x === 'object' && !Array.isArray(x) ? x : {});
 const num = (x, fallback) => (typeof x === 'number' && Number.isFinite(x) ? x : fallback);
 const str = (x, fallback) => (typeof x === 'string' ? x : x == null ? fallback : String(x));
@@ -17,16 +18,29 @@ function textStyle(style, defaults) {
   };
 }
 
-/** Normalised settings for one stock chart. */
+// One entry of the series list; the chart draws the first as its line.
+function readSeries(entry) {
+  const series = obj(entry);
+  const tooltip = obj(series.tooltip);
+  return {
+    name: str(series.name, 'Series 1'),
+    data: series.data,
+    color: str(series.color, '#2f7ed8'),
+    lineWidth: Math.max(0, num(series.lineWidth, 2)),
+    valueDecimals: num(tooltip.valueDecimals, undefined),
+    valuePrefix: str(tooltip.valuePrefix, ''),
+    valueSuffix: str(tooltip.valueSuffix, ''),
+  };
+}
+
+/** Normalised settings for one stock chart; `series` lists every series given, at least one. */
 export function readOptions(options) {
   const o = obj(options);
   const chart = obj(o.chart);
-  const series = obj(first(o.series));
   const xAxis = obj(first(o.xAxis));
   const yAxis = obj(first(o.yAxis));
   const legend = obj(o.legend);
   const title = obj(o.title);
-  const tooltip = obj(series.tooltip);
   const yLabels = obj(yAxis.labels);
   const yTitle = obj(yAxis.title);
   const navigator = obj(o.navigator);
@@ -39,15 +53,7 @@ export function readOptions(options) {
       text: title.text == null ? '' : String(title.text),
       style: textStyle(title.style, { color: '#274b6d', fontSize: '16px' }),
     },
-    series: {
-      name: str(series.name, 'Series 1'),
-      data: series.data,
-      color: str(series.color, '#2f7ed8'),
-      lineWidth: Math.max(0, num(series.lineWidth, 2)),
-      valueDecimals: num(tooltip.valueDecimals, undefined),
-      valuePrefix: str(tooltip.valuePrefix, ''),
-      valueSuffix: str(tooltip.valueSuffix, ''),
-    },
+    series: all(o.series).map(readSeries),
     xAxis: {
       gridLineWidth: Math.max(0, num(xAxis.gridLineWidth, 0)),
       gridLineColor: str(xAxis.gridLineColor, '#C0C0C0'),

@@ -3,7 +3,7 @@
 // series' index, so it costs the same for a thousand readings as for ten million.
 import { formatDate, formatNumber } from './format.js';
 import { gapLength } from './gaps.js';
-import { lowerBound, upperBound } from './series.js';
+import { lowerBound, upperBound } from './search.js';
 import { readoutTimeFormat } from './timeTicks.js';
 
 /** The readout of readings with a value whose time lies in [min, max]. */

@@ -222,6 +222,11 @@ describe('data the logger and merged logs give', () => {
       countBlue(await canvasPixels(page, '.tw-main canvas', { x: p.x - host.x - 3, y: p.y - host.y - 4, w: 6, h: 8 }));
     assert.equal(await blueAround(middle), 0, 'a break in the line');
     assert.ok((await blueAround(before)) > 0 && (await blueAround(after)) > 0, 'the line on both sides');
+    // The stretch lightly shaded (a faint grey on the canvas), the plot beside it clear.
+    const shade = async (p) => canvasPixels(page, '.tw-main canvas', { x: p.x - host.x, y: p.y - host.y - 30, w: 1, h: 1 });
+    const [r, g, b, a] = await shade(middle);
+    assert.ok(a > 15 && a < 80 && Math.abs(r - b) < 8 && Math.abs(g - b) < 8, `shade ${r},${g},${b},${a}`);
+    assert.equal((await shade(before))[3], 0);
 
     await page.mouse.move(middle.x, middle.y);
     const tip = page.locator('.tw-tooltip');

@@ -1,7 +1,7 @@
 // Finding the stretches without readings, without a browser.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { findGaps, gapLength, selectKth, usualInterval } from '../src/gaps.js';
+import { findGaps, gapLength, selectKth, shadeGaps, usualInterval } from '../src/gaps.js';
 import { prepareSeries } from '../src/series.js';
 
 const T0 = Date.UTC(2026, 2, 9, 0, 0, 0);
@@ -118,6 +118,32 @@ describe('gaps', () => {
     // Data on one side of the gap only is left as it is.
     const before = { x: x.slice(0, 5), y: y.slice(0, 5) };
     assert.deepEqual(g.breakLine(before.x, before.y), before);
+  });
+
+  it('are shaded where they are in view, one rectangle per pixel column at most', () => {
+    // A plot 100 canvas pixels wide from x = 10, one pixel an hour from T0.
+    const rects = [];
+    const u = {
+      scales: { x: { min: T0, max: T0 + 100 * H } },
+      bbox: { left: 10, top: 5, width: 100, height: 50 },
+      valToPos: (t) => 10 + (t - T0) / H,
+      posToVal: (p) => T0 + (p - 10) * H,
+      ctx: { save() {}, restore() {}, fillRect: (x, y, w, h) => rects.push([x, y, w, h]) },
+    };
+    // Readings 10 s apart: a 20-hour gap, a thousand gaps of 101 s a few dozen to the pixel,
+    // then one that runs past the plot's end.
+    const steps = [...every(10 * S, 100), 20 * H, ...every(10 * S, 100)];
+    for (let i = 0; i < 1000; i++) steps.push(101 * S, S);
+    steps.push(...every(10 * S, 100), 200 * H);
+    const t = Float64Array.from(times(steps, T0 + 5 * H - 1000 * S));
+    shadeGaps(u, findGaps(t, t.length));
+    assert.deepEqual(rects[0], [15, 5, 20, 50], 'the 20-hour gap');
+    assert.ok(rects.length > 10 && rects.length < 40, `${rects.length} rectangles for a thousand gaps`);
+    const last = rects[rects.length - 1];
+    assert.deepEqual(last.slice(1), [5, 110 - last[0], 50], 'cut at the plot edge');
+    rects.length = 0;
+    shadeGaps(u, findGaps(Float64Array.from(times(every(S, 10))), 11));
+    assert.deepEqual(rects, []);
   });
 
   it('read as a length', () => {

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+/// What the chart page and the browser view say to each other. The chart script publishes
+/// attributes on the page's root element (their names match web/src/pageProtocol.js); the
+/// view's watcher, generated from these names, turns them into messages for the view.
+namespace tarnwick::pageProtocol {
+
+/// The chart's state: one of the two states below.
+inline constexpr std::string_view kChartAttribute = "data-chart";
+/// The readout of the readings in view.
+inline constexpr std::string_view kReadoutAttribute = "data-readout";
+
+inline constexpr std::string_view kDrawnState = "drawn";
+inline constexpr std::string_view kErrorState = "error";
+
+/// The messages the view understands.
+enum class Message {
+    Drawn, ///< the chart is drawn, and four frames later: the viewport's width and height
+    Error, ///< the chart cannot be drawn
+    Readout, ///< the readout changed: its text
+    Frames, ///< the frames asked for have passed: the request's number, then the viewport
+};
+
+struct MessageWord {
+    Message message;
+    std::string_view word;
+};
+
+/// The word of each message in the watcher's console lines.
+inline constexpr MessageWord kMessageWords[] = {
+    { Message::Drawn, "drawn" },
+    { Message::Error, "error" },
+    { Message::Readout, "readout" },
+    { Message::Frames, "frames" },
+};
+
+/// A text attribute the watcher passes on, whenever it changes, as a message of its own.
+struct ForwardedAttribute {
+    std::string_view attribute;
+    Message message;
+};
+
+inline constexpr ForwardedAttribute kForwardedAttributes[] = {
+    { kReadoutAttribute, Message::Readout },
+};
+
+/// The page address' query item that carries the navigation's number.
+inline constexpr std::string_view kGenerationItem = "view";
+/// The watcher's function the view calls to have frames counted.
+inline constexpr std::string_view kFramesFunction = "tarnwickFrames";
+
+/// A name of the protocol as Qt text.
+inline QString qText(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+/// The query that ties a page's address to navigation `generation`.
+inline QString generationQuery(int generation)
+{
+    return qText(kGenerationItem) + QLatin1Char('=') + QString::number(generation);
+}
+
+constexpr std::string_view wordOf(Message message)
+{
+    for (const MessageWord& m : kMessageWords)
+        if (m.message == message)
+            return m.word;
+    return {};
+}
+
+constexpr std::optional<Message> messageNamed(std::string_view word)
+{
+    for (const MessageWord& m : kMessageWords)
+        if (m.word == word)
+            return m.message;
+    return std::nullopt;
+}
+
+constexpr bool wordsAreOneToOne()
+{
+    for (const MessageWord& m : kMessageWords)
+        if (m.word.empty() || messageNamed(m.word) != m.message)
+            return false;
+    return true;
+}
+static_assert(wordsAreOneToOne(), "each message needs a word of its own");
+
+} // namespace tarnwick::pageProtocol

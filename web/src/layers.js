@@ -1,0 +1,60 @@
+// What the plot draws, as a list of layers in drawing order: the shading of the stretches
+// without readings, then the line of readings; a further layer (event marks) is one more entry
+// in chartLayers.
+//
+// A layer is an object with any of:
+//   series:     uPlot series options, for a layer drawn as a uPlot series;
+//   values(d):  that series' column for the view, aligned with d.x (d: the decimated view,
+//               see decimate.js), asked on every redraw;
+//   drawUnder(u), drawOver(u): paints on uPlot u's canvas itself, before the axes and series
+//               are drawn or after them (u.valToPos maps times and values to canvas pixels).
+
+import { shadeGaps } from './gaps.js';
+
+/** The stretches without readings of the chart's data (see gaps.js), shaded under the line. */
+export function gapLayer(data) {
+  return { drawUnder: (u) => shadeGaps(u, data.noReadings) };
+}
+
+/** The line of readings for the series' options. */
+export function lineLayer(series) {
+  return {
+    series: {
+      scale: 'y',
+      stroke: series.color,
+      width: series.lineWidth,
+      points: { show: false },
+      spanGaps: false,
+    },
+    values: (d) => d.y,
+  };
+}
+
+/**
+ * The layers of a chart, in drawing order. A layer's factory takes what it needs of the chart:
+ * its options (chart.opts, see options.js), its readings (chart.data, see series.js), its view.
+ */
+export function chartLayers(chart) {
+  return [gapLayer(chart.data), lineLayer(chart.opts.series[0])];
+}
+
+/** uPlot's series list for the layers: the times, then one entry per series layer. */
+export function uplotSeries(layers) {
+  return [{}, ...layers.filter((l) => l.series).map((l) => l.series)];
+}
+
+/** uPlot's data for the decimated view d, matching uplotSeries. */
+export function uplotData(layers, d) {
+  const data = [d.x];
+  for (const l of layers) if (l.series) data.push(l.values(d));
+  return data;
+}
+
+/** uPlot hooks that let the layers paint; `afterDraw` runs once everything is drawn. */
+export function uplotHooks(layers, afterDraw) {
+  const under = layers.filter((l) => l.drawUnder).map((l) => (u) => l.drawUnder(u));
+  const over = layers.filter((l) => l.drawOver).map((l) => (u) => l.drawOver(u));
+  const hooks = { draw: [...over, afterDraw] };
+  if (under.length) hooks.drawClear = under;
+  return hooks;
+}

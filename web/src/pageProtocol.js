@@ -1,0 +1,30 @@
+// What the chart page tells whoever watches it (the window's view, the tests, the benchmarks):
+// data attributes on the root element. Every attribute the page publishes is named here; the
+// window's watcher observes the same names (src/platform/PageProtocol.h).
+
+/** The attributes, by their dataset key: `chart` is data-chart, `readout` is data-readout. */
+export const attributes = Object.freeze({
+  /** The chart's state, one of `chartStates`. */
+  chart: 'chart',
+  /** The readout of the readings in view (readout.js), renewed when the view changes. */
+  readout: 'readout',
+});
+
+/** The values of data-chart. */
+export const chartStates = Object.freeze({
+  /** Both plots have drawn for the first time. */
+  drawn: 'drawn',
+  /** The chart cannot be drawn; the reason is in the console. */
+  error: 'error',
+});
+
+/** Marks the chart's state; set every time, as each chart drawn on the page tells its own. */
+export function signalChart(state) {
+  document.documentElement.dataset[attributes.chart] = state;
+}
+
+/** Publishes a text attribute; a text that has not changed is not set again, so no watcher hears it twice. */
+export function publish(attribute, text) {
+  const root = document.documentElement;
+  if (root.dataset[attribute] !== text) root.dataset[attribute] = text;
+}

@@ -1,0 +1,167 @@
+// The min/max index and the decimation through it, each against a plain reading-by-reading
+// reference.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { decimate, decimateIndexed, decimateLinear } from '../src/decimate.js';
+import { Pyramid } from '../src/pyramid.js';
+import { lowerBound, upperBound } from '../src/search.js';
+import { prepareSeries } from '../src/series.js';
+
+// A small deterministic generator, so a failure names a seed that shows it again.
+function random(seed) {
+  let s = seed >>> 0 || 1;
+  return () => {
+    s ^= s << 13;
+    s ^= s >>> 17;
+    s ^= s << 5;
+    return (s >>> 0) / 4294967296;
+  };
+}
+
+// Series of shapes that trouble an index: ties, repeated times, plateaus, one reading, gaps.
+function shapes() {
+  const out = [];
+  const make = (name, n, timeOf, valueOf) => {
+    const pts = [];
+    for (let i = 0; i < n; i++) pts.push([timeOf(i), valueOf(i)]);
+    out.push([name, prepareSeries(pts)]);
+  };
+  for (const seed of [1, 2, 3]) {
+    const r = random(seed);
+    make(
+      `random ${seed}`,
+      5000 + seed * 777,
+      (i) => i * 1000,
+      () => 10 + r() * 4,
+    );
+    const q = random(seed + 10);
+    make(
+      `coarse values, repeated times ${seed}`,
+      6000,
+      (i) => Math.floor(i / 3) * 1000,
+      () => Math.round(q() * 4) / 2,
+    );
+  }
+  make(
+    'constant',
+    4000,
+    (i) => i * 500,
+    () => 12.5,
+  );
+  make(
+    'one dip',
+    20000,
+    (i) => i * 1000,
+    (i) => (i === 12345 ? 9.5 : 12.6),
+  );
+  make(
+    'saw',
+    9000,
+    (i) => i * 1000,
+    (i) => i % 37,
+  );
+  make(
+    'all at one time',
+    3000,
+    () => 5000,
+    (i) => (i * 7) % 11,
+  );
+  make(
+    'one reading',
+    1,
+    () => 5000,
+    () => 12.1,
+  );
+  const g = random(7);
+  make(
+    'gaps',
+    8000,
+    (i) => i * 1000,
+    (i) => (i % 997 === 5 ? 'n/a' : 11 + g()),
+  );
+  make(
+    'uneven times',
+    7000,
+    (i) => Math.floor(i * i * 0.01),
+    (i) => Math.sin(i / 50),
+  );
+  return out;
+}
+
+// Windows over a series: whole, zooms, beyond its ends, a single instant, an empty stretch.
+function windows(s) {
+  const { tMin: a, tMax: b } = s;
+  const span = b - a || 1000;
+  return [
+    [a, b],
+    [a - span, b + span],
+    [a + span * 0.3, a + span * 0.31],
+    [a + span * 0.123, a + span * 0.6],
+    [a, a],
+    [b + 1, b + span],
+    [a + span * 0.5 + 0.5, a + span * 0.5 + 0.7],
+  ];
+}
+
+describe('min/max index', () => {
+  it('finds the first lowest and highest reading, the sum and count of any range', () => {
+    for (const [name, s] of shapes()) {
+      const p = s.index;
+      const r = random(s.length);
+      for (let k = 0; k < 300; k++) {
+        const a = Math.floor(r() * (s.length + 1));
+        const b = Math.min(s.length, a + Math.floor(r() * r() * s.length) + (k % 3));
+        let lo = -1;
+        let hi = -1;
+        let sum = 0;
+        let count = 0;
+        for (let i = a; i < b; i++) {
+          const v = s.v[i];
+          if (v !== v) continue;
+          if (lo < 0 || v < s.v[lo]) lo = i;
+          if (hi < 0 || v > s.v[hi]) hi = i;
+          sum += v;
+          count++;
+        }
+        const at = `${name} [${a}, ${b})`;
+        assert.equal(p.argMin(a, b), lo, at);
+        assert.equal(p.argMax(a, b), hi, at);
+        assert.equal(p.count(a, b), count, at);
+        assert.ok(Math.abs(p.sum(a, b) - sum) <= 1e-9 * Math.max(1, Math.abs(sum)), at);
+      }
+    }
+  });
+
+  it('passes over gaps, and answers -1 where a range holds none but gaps', () => {
+    const v = new Float64Array(100).fill(NaN);
+    v[40] = 3;
+    v[70] = 3;
+    const p = new Pyramid(v);
+    assert.deepEqual([p.argMin(0, 100), p.argMax(0, 100), p.count(0, 100)], [40, 40, 2]);
+    assert.deepEqual([p.firstValue(0, 100), p.lastValue(0, 100), p.firstValue(41, 70)], [40, 70, -1]);
+    assert.equal(v[p.argMin(0, 40)], NaN, 'a range of gaps only yields a gap');
+    assert.equal(p.argMin(5, 5), -1);
+  });
+});
+
+describe('decimation through the index', () => {
+  it('draws the same line as the reading-by-reading pass', () => {
+    let indexed = 0;
+    for (const [name, s] of shapes()) {
+      for (const [min, max] of windows(s)) {
+        for (const columns of [1, 7, 200, 913]) {
+          const at = `${name} [${min}, ${max}] in ${columns} columns`;
+          const expected = decimateLinear(s, min, max, columns);
+          assert.deepEqual(decimate(s, min, max, columns), expected, at);
+          // Where the linear pass decimates (rather than passing readings through).
+          const lo = Math.max(0, lowerBound(s.t, s.length, min) - 1);
+          const hi = Math.min(s.length, upperBound(s.t, s.length, max) + 1);
+          if (s.gaps || !(max > min) || hi - lo <= columns * 4) continue;
+          assert.deepEqual(decimateIndexed(s, min, max, columns), expected, at);
+          indexed++;
+        }
+      }
+    }
+    assert.ok(indexed > 100, 'the table reaches the indexed road');
+  });
+});
