@@ -182,7 +182,8 @@ Outcome classifyMessage(std::string_view message)
         }
         if (isQuotedThen(rest, " is not a valid integer value"))
             return Outcome::NotInteger;
-        if (isQuotedThen(rest, " is not a number") || isQuotedThen(rest, " is not a time"))
+        if (isQuotedThen(rest, " is not a number") || isQuotedThen(rest, " is not a time")
+            || isQuotedThen(rest, " is not a number (longer than 64 characters)"))
             return Outcome::NotPlainValue;
         return Outcome::Unknown;
     }

@@ -246,6 +246,7 @@ void TForm1::FormCreate()
 
 void TForm1::FormCloseQuery(bool& CanClose)
 {
+    emit aboutToClose();
     guarded(this, [this] { closeWorkingFiles(programFolder_, writtenLibraries_); });
     CanClose = true;
 }

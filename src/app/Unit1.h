@@ -82,6 +82,10 @@ public:
     KeptFileDialog* SaveDialog1 = nullptr;
     KeptFileDialog* SavePictureDialog1 = nullptr;
 
+signals:
+    /// The window begins to close: nothing more should be handed to it.
+    void aboutToClose();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

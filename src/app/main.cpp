@@ -4,7 +4,9 @@
 #include "app/Unit2.h"
 #include "base/Resource.h"
 #include "platform/BrowserView.h"
+#include "platform/CloseSignals.h"
 #include "platform/ErrorBox.h"
+#include "platform/PathText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 
@@ -25,18 +27,24 @@ int main(int argc, char* argv[])
     // hands its logs over and ends before it touches anything.
     const std::string folder = tarnwick::programFolder();
     tarnwick::SingleInstance instance(folder);
-    switch (instance.start(logs)) {
+    const std::string title = tarnwick::applicationTitle().toStdString();
+    const auto start = instance.start(logs);
+    switch (start) {
     case tarnwick::SingleInstance::Start::HandedOver:
         return 0;
     case tarnwick::SingleInstance::Start::NoAnswer:
-        tarnwick::showErrorBox(nullptr,
-            tarnwick::applicationTitle().toStdString() + " is already running from \"" + folder
-                + "\" but does not answer");
+        tarnwick::showErrorBox(
+            nullptr, title + " is already running from \"" + folder + "\" but does not answer");
+        return 1;
+    case tarnwick::SingleInstance::Start::Refused:
+        tarnwick::showErrorBox(nullptr, title + " cannot start: " + instance.reason());
         return 1;
     case tarnwick::SingleInstance::Start::First:
     case tarnwick::SingleInstance::Start::Unguarded:
         break;
     }
+    // From now on a logout, kill or Ctrl+C closes the window as Exit does.
+    tarnwick::CloseSignals closeSignals;
 
     const std::string_view icon = tarnwick::findResource("MAINICON");
     QPixmap iconPicture;
@@ -48,6 +56,16 @@ int main(int argc, char* argv[])
     Form1.setAboutBox(&Form2);
     QObject::connect(
         &instance, &tarnwick::SingleInstance::logsHandedOver, &Form1, &tarnwick::TForm1::logsHandedOver);
+    // A later start that arrives now waits for this program to end instead of being lost.
+    QObject::connect(
+        &Form1, &tarnwick::TForm1::aboutToClose, &instance, &tarnwick::SingleInstance::stopListening);
+    QObject::connect(&closeSignals, &tarnwick::CloseSignals::closeRequested, &Form1, [&](int number) {
+        Form1.close();
+        QApplication::exit(128 + number);
+    });
+    if (start == tarnwick::SingleInstance::Start::Unguarded)
+        Form1.setStatusLine(
+            tarnwick::toQtPath("Not guarded against a second start from this folder: " + instance.reason()));
     Form1.showCentred();
     Form1.chartLogs(logs);
     return application.exec();

@@ -160,6 +160,10 @@ void convertLine(std::string_view line, bool columns, SeriesChunk& chunk)
     std::string_view volts;
     if (!fields.next(volts))
         throwListIndex(1);
+    // No logger writes more; a line without its end can make this a whole card's worth.
+    constexpr std::size_t kLongestVolts = 64;
+    if (volts.size() > kLongestVolts)
+        throwNotPlain(volts, "a number (longer than 64 characters)");
     const bool quoted = !isPlainNumber(volts);
     if (quoted && !isPlainQuotedText(volts))
         throwNotPlain(volts, "a number");

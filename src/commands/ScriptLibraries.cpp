@@ -3,9 +3,34 @@
 #include "base/FileIo.h"
 #include "base/Resource.h"
 
+#include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick {
+
+namespace {
+
+bool holdsExactly(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || static_cast<std::size_t>(info.st_size) != bytes.size()) {
+        ::close(fd);
+        return false;
+    }
+    try {
+        return readOpenFile(fd, path) == bytes;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+} // namespace
 
 void writeMissingScriptLibraries(const std::string& jsFolder, std::vector<std::string>* written)
 {
@@ -16,9 +41,13 @@ void writeMissingScriptLibraries(const std::string& jsFolder, std::vector<std::s
     for (const Library library :
         { Library { "highstock", "highstock.js" }, Library { "jquery", "jquery.min.js" } }) {
         const std::string path = jsFolder + "/" + std::string(library.fileName);
-        if (fileExists(path))
-            continue;
         const std::string_view bytes = findResource(library.resource);
+        if (fileExists(path)) {
+            // Byte for byte ours: left by a run that was killed, so this run's to remove.
+            if (written && holdsExactly(path, bytes))
+                written->emplace_back(library.fileName);
+            continue;
+        }
         // Counted from the start: a part written before a failure is the program's too.
         if (written)
             written->emplace_back(library.fileName);

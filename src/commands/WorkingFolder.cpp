@@ -15,8 +15,9 @@ namespace tarnwick {
 
 namespace {
 
-// Every file the program writes into js on every run, whoever wrote it first.
-constexpr std::string_view kRunFiles[] = { "Battery-Volts.htm", "New.csv", "highchart-template.htm" };
+// Every file the program writes into js on every run, whoever wrote it first. Not the
+// override template: that is the user's, never written here.
+constexpr std::string_view kRunFiles[] = { "Battery-Volts.htm", "New.csv" };
 // ReplacingFile's temporaries: "<name>.tmp-" and six letters.
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr std::size_t kTemporaryLetters = 6;

@@ -11,9 +11,10 @@ namespace tarnwick {
 void prepareJsFolder(const std::string& jsFolder);
 
 /// Close: removes from the js folder what the program put there (the chart page, the
-/// merged log, the override template, which lives for one run, the temporaries a failed
-/// replace left, and the script libraries named in `writtenLibraries`), then the folder
-/// if that leaves it empty. Anything else stays, and so does the folder holding it. A
+/// merged log, the temporaries a failed replace left, and the script libraries named in
+/// `writtenLibraries`), then the folder
+/// if that leaves it empty. Anything else (such as the override template) stays, and so
+/// does the folder holding it. A
 /// link named js is followed for the files and removed when its folder is left empty.
 /// Reports nothing.
 void removeWorkingFiles(const std::string& jsFolder, const std::vector<std::string>& writtenLibraries);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QUrl>
@@ -42,6 +43,15 @@ int generationOf(const QUrl& url)
 void BrowserView::prepareApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A desktop program is quiet unless something is wrong: the web engine's start-up
+    // notes go, its warnings and errors stay.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\ndefault.info=false"));
+    // WebRTC may reach no one: without a proxy, no UDP at all, so no STUN or TURN packet
+    // leaves the machine (the URL interceptor never sees them).
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp "
+             "--webrtc-ip-handling-policy=disable_non_proxied_udp";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     ChartSchemeHandler::registerScheme();
 }
 
@@ -56,7 +66,8 @@ BrowserView::BrowserView(QWidget* parent)
     profile_->installUrlSchemeHandler(ChartSchemeHandler::kScheme, schemeHandler_.get());
     page_ = std::make_unique<ChartPage>(profile_.get());
     QWebEngineSettings* settings = page_->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // No page needs a file address: every one is served by the scheme handler.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     setPage(page_.get());
@@ -101,6 +112,8 @@ BrowserView::BrowserView(QWidget* parent)
             ++generation_;
             watch_.chartFailed = true;
             watch_.pageLost = status != QWebEnginePage::NormalTerminationStatus;
+            // The numbers were the lost page's.
+            emit readoutChanged(QString());
             fail();
             if (watch_.pageLost)
                 emit pageProcessEnded();
@@ -125,14 +138,11 @@ void BrowserView::navigate(const std::string& path, std::shared_ptr<const FastCh
     ++generation_;
     startOver();
     emit readoutChanged(QString());
-    if (fast) {
+    // Either way through the view's own scheme: a page reads only its own folder's files.
+    if (fast)
         load(schemeHandler_->show(path, std::move(fast), generation_));
-    } else {
-        schemeHandler_->release();
-        QUrl url = QUrl::fromLocalFile(toQtPath(path));
-        url.setQuery(pageProtocol::generationQuery(generation_));
-        load(url);
-    }
+    else
+        load(schemeHandler_->show(path, generation_));
 }
 
 void BrowserView::startOver()

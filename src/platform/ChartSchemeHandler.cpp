@@ -8,8 +8,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -58,6 +63,35 @@ QIODevice* staticBytes(std::string_view bytes, QObject* parent)
     return buffer;
 }
 
+// A plain file right inside `folder`, opened without following a link; nothing for any
+// other name.
+QIODevice* openInFolder(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
+        || name == QLatin1String(".."))
+        return nullptr;
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto* file = new QFile;
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+QByteArray mimeTypeOf(const QString& name)
+{
+    return QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toLatin1();
+}
+
 } // namespace
 
 void ChartSchemeHandler::registerScheme()
@@ -86,9 +120,20 @@ QUrl ChartSchemeHandler::show(
     return address(pageName_, generation);
 }
 
+QUrl ChartSchemeHandler::show(const std::string& pagePath, int generation)
+{
+    const QFileInfo page(toQtPath(pagePath));
+    warmingUp_ = false;
+    folder_ = page.absolutePath();
+    pageName_ = page.fileName();
+    chart_.reset();
+    return address(pageName_, generation);
+}
+
 void ChartSchemeHandler::release()
 {
     warmingUp_ = false;
+    folder_.clear();
     chart_.reset();
 }
 
@@ -99,7 +144,7 @@ void ChartSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    const QString name = url.path().mid(1);
+    const QString name = url.path(QUrl::FullyDecoded).mid(1);
     // Each device goes with its job; it may be read on the browser's own thread meanwhile.
     const auto reply = [job](const char* type, QIODevice* device) {
         connect(job, &QObject::destroyed, device, &QObject::deleteLater);
@@ -116,23 +161,21 @@ void ChartSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    if (!chart_) {
+    if (folder_.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-    } else if (name == pageName_) {
+    } else if (chart_ && name == pageName_) {
         auto* buffer = new QBuffer;
         buffer->setData(QByteArray::fromStdString(chart_->page));
         buffer->open(QIODevice::ReadOnly);
         reply("text/html", buffer);
-    } else if (name == QLatin1String(kColumnsName.data(), static_cast<qsizetype>(kColumnsName.size()))) {
+    } else if (chart_
+        && name == QLatin1String(kColumnsName.data(), static_cast<qsizetype>(kColumnsName.size()))) {
         reply("application/octet-stream", new ColumnsDevice(chart_));
-    } else if (name == kJquery || name == kHighstock) {
-        auto* file = new QFile(folder_ + QLatin1Char('/') + name);
-        if (file->open(QIODevice::ReadOnly)) {
-            reply("text/javascript", file);
-        } else {
-            delete file;
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        }
+    } else if (chart_ && name != kJquery && name != kHighstock) {
+        // The built-in page asks for its two scripts only.
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    } else if (QIODevice* file = openInFolder(folder_, name)) {
+        reply(mimeTypeOf(name).constData(), file);
     } else {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     }

@@ -11,9 +11,11 @@
 
 namespace tarnwick {
 
-/// Serves the browser view's fast road under tarnwick://chart/: the page of a fast chart,
-/// its columns and the two scripts of the page's folder, and nothing else. Before the first
-/// chart it serves a warm-up page that loads the built-in scripts under the same names.
+/// Serves every page of the browser view under tarnwick://chart/, so that a page reads
+/// nothing but the plain files of its own folder: the page itself (or a fast chart's twin
+/// and its columns) and what lies beside it, never a link, a subfolder or a file elsewhere.
+/// Before the first chart it serves a warm-up page that loads the built-in scripts under the
+/// same names.
 class ChartSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
@@ -29,14 +31,16 @@ public:
     /// Serves `chart` in place of the page at `pagePath` and returns the page's address for
     /// `generation` of the view. The chart is kept until release() or the next show().
     QUrl show(const std::string& pagePath, std::shared_ptr<const FastChart> chart, int generation);
-    /// Forgets the chart shown; from now on nothing is served.
+    /// Serves the page file at `pagePath` as it is, and returns its address for `generation`.
+    QUrl show(const std::string& pagePath, int generation);
+    /// Forgets the page shown; from now on nothing is served.
     void release();
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
     bool warmingUp_ = true;
-    QString folder_; ///< the page's folder, where its scripts are read
+    QString folder_; ///< the page's folder, the only one read
     QString pageName_;
     std::shared_ptr<const FastChart> chart_;
 };

@@ -9,8 +9,8 @@ namespace tarnwick {
 void LocalOnlyUrlInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
     const QString scheme = info.requestUrl().scheme();
-    if (scheme != QLatin1String("file") && scheme != QLatin1String("data")
-        && scheme != QLatin1String(ChartSchemeHandler::kScheme))
+    // Not even file: every page and what it loads comes through the view's own scheme.
+    if (scheme != QLatin1String("data") && scheme != QLatin1String(ChartSchemeHandler::kScheme))
         info.block(true);
 }
 

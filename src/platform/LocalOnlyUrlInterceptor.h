@@ -4,9 +4,8 @@
 
 namespace tarnwick {
 
-/// Lets the browser view load only local files and inline data: the chart page and its
-/// two scripts, and the view's own chart scheme. Anything else (http, https, ftp, ws...) is
-/// blocked.
+/// Lets the browser view load only inline data and the view's own chart scheme (the page
+/// and its folder's files). Anything else (file, http, https, ftp, ws...) is blocked.
 class LocalOnlyUrlInterceptor : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:

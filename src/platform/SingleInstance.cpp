@@ -10,12 +10,13 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -39,29 +40,35 @@ QByteArray handOverMessage(const QStringList& logs)
     return message;
 }
 
-// Nothing when the message is not whole.
-std::optional<QStringList> readHandOver(const QByteArray& message)
+// The running program's answer once it has taken the logs.
+constexpr const char* kTakenAnswer = "taken\n";
+
+enum class Message { Partial, Whole, Foreign };
+
+// Whole once it holds as many paths as its head says, and nothing after them.
+Message readHandOver(const QByteArray& message, QStringList& logs)
 {
+    logs.clear();
     const qsizetype lineEnd = message.indexOf('\n');
-    if (!message.startsWith(kHandOverHead) || lineEnd < 0)
-        return std::nullopt;
+    if (lineEnd < 0)
+        return QByteArray(kHandOverHead).startsWith(message.left(qstrlen(kHandOverHead))) ? Message::Partial
+                                                                                          : Message::Foreign;
+    if (!message.startsWith(kHandOverHead))
+        return Message::Foreign;
     bool ok = false;
     const qsizetype count
         = message.mid(qstrlen(kHandOverHead), lineEnd - qstrlen(kHandOverHead)).toLongLong(&ok);
     if (!ok || count < 0)
-        return std::nullopt;
-    QStringList logs;
+        return Message::Foreign;
     qsizetype at = lineEnd + 1;
-    while (at < message.size()) {
+    while (logs.size() < count) {
         const qsizetype end = message.indexOf('\0', at);
         if (end < 0)
-            return std::nullopt;
+            return Message::Partial;
         logs << QFile::decodeName(message.mid(at, end - at));
         at = end + 1;
     }
-    if (logs.size() != count)
-        return std::nullopt;
-    return logs;
+    return at == message.size() ? Message::Whole : Message::Foreign;
 }
 
 std::string canonicalFolder(const std::string& folder)
@@ -120,6 +127,8 @@ SingleInstance::Start SingleInstance::start(const QStringList& logs, int timeout
             return Start::First;
         case Lock::Unavailable:
             return Start::Unguarded;
+        case Lock::Refused:
+            return Start::Refused;
         case Lock::Held:
             break;
         }
@@ -135,15 +144,82 @@ SingleInstance::Start SingleInstance::start(const QStringList& logs, int timeout
 SingleInstance::Lock SingleInstance::tryLock()
 {
     if (lockFd_ < 0) {
-        // Close-on-exec: a text editor or browser process started later must not keep
-        // the folder locked after this program has ended.
-        lockFd_ = ::open(lockFilePath(programFolder_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (lockFd_ < 0)
-            return Lock::Unavailable;
+        if (const Lock opened = openLock(); opened != Lock::Taken)
+            return opened;
     }
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0)
         return Lock::Taken;
-    return errno == EWOULDBLOCK ? Lock::Held : Lock::Unavailable;
+    if (errno == EWOULDBLOCK)
+        return Lock::Held;
+    reason_ = "\"" + programFolder_ + "\" holds no lock: " + std::strerror(errno);
+    return Lock::Unavailable;
+}
+
+SingleInstance::Lock SingleInstance::openLock()
+{
+    const std::string path = lockFilePath(programFolder_);
+    const auto unguarded = [&](int err) {
+        reason_ = "\"" + programFolder_ + "\" is read-only (" + std::strerror(err) + ")";
+        return Lock::Unavailable;
+    };
+    const auto refused = [&](const std::string& why) {
+        reason_ = "\"" + path + "\" " + why;
+        return Lock::Refused;
+    };
+    // A few rounds: whatever stands in the lock file's place may change while we look.
+    for (int round = 0; round < 5; ++round) {
+        struct stat info { };
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            if (S_ISDIR(info.st_mode)) {
+                // Somebody's folder: never removed, and no reason to run unguarded.
+                if (::access(programFolder_.c_str(), W_OK) != 0)
+                    return unguarded(errno);
+                return refused(
+                    "is a folder, not the lock file that keeps a second program off the js folder");
+            }
+            if (!S_ISLNK(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode))
+                return refused("is not a plain file");
+            // A link is removed, never followed; a FIFO or socket holds nothing to lose.
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+                const int err = errno;
+                if (err == EACCES || err == EPERM || err == EROFS)
+                    return unguarded(err);
+                return refused(std::string("cannot be replaced: ") + std::strerror(err));
+            }
+            continue;
+        }
+        // Close-on-exec: a text editor or browser process started later must not keep
+        // the folder locked after this program has ended. No link followed, no wait on a
+        // FIFO that appeared since the look above.
+        const int fd
+            = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+        if (fd < 0) {
+            const int err = errno;
+            if (err == ELOOP || err == EISDIR || err == ENXIO)
+                continue;
+            if (err == EACCES || err == EPERM || err == EROFS)
+                return unguarded(err);
+            return refused(std::string("cannot be made: ") + std::strerror(err));
+        }
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        if (info.st_uid != ::geteuid()) {
+            ::close(fd);
+            return refused("belongs to another user");
+        }
+        if (info.st_nlink != 1) {
+            // A second name of some other file: writing would change that file. Only this
+            // name goes; the file keeps its other one.
+            ::close(fd);
+            ::unlink(path.c_str());
+            continue;
+        }
+        lockFd_ = fd;
+        return Lock::Taken;
+    }
+    return refused("keeps changing");
 }
 
 void SingleInstance::listen()
@@ -154,10 +230,18 @@ void SingleInstance::listen()
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_.listen(name))
         return;
+    listening_ = true;
     // Should the name not be written, later starts find no one to answer them and say so.
     const QByteArray written = QFile::encodeName(server_.fullServerName());
     [[maybe_unused]] const bool named = ::ftruncate(lockFd_, 0) == 0
         && ::pwrite(lockFd_, written.data(), static_cast<size_t>(written.size()), 0) == written.size();
+}
+
+void SingleInstance::stopListening()
+{
+    listening_ = false;
+    // Connections waiting to be taken are refused with it: their starts try again.
+    server_.close();
 }
 
 bool SingleInstance::handOver(const QStringList& logs)
@@ -167,7 +251,7 @@ bool SingleInstance::handOver(const QStringList& logs)
     if (length <= 0)
         return false;
     QLocalSocket socket;
-    socket.connectToServer(QFile::decodeName(QByteArray(name, length)), QIODevice::WriteOnly);
+    socket.connectToServer(QFile::decodeName(QByteArray(name, length)));
     if (!socket.waitForConnected(1000))
         return false;
     const QByteArray message = handOverMessage(logs);
@@ -177,27 +261,35 @@ bool SingleInstance::handOver(const QStringList& logs)
         if (!socket.waitForBytesWritten(kHandOverWaitMs))
             return false;
     }
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kHandOverWaitMs);
-    return true;
+    // Handed over only when the program says it took them: one that is closing reads
+    // nothing, and its queue goes with it.
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        if (!socket.waitForReadyRead(kHandOverWaitMs))
+            return false;
+        answer += socket.readAll();
+    }
+    return answer == kTakenAnswer;
 }
 
 void SingleInstance::receive(QLocalSocket* socket)
 {
     auto message = std::make_shared<QByteArray>();
-    connect(socket, &QLocalSocket::readyRead, socket, [socket, message] {
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, message] {
         *message += socket->readAll();
-        if (message->size() > kMostHandOverBytes)
+        QStringList logs;
+        const Message read = readHandOver(*message, logs);
+        if (read == Message::Partial && message->size() <= kMostHandOverBytes)
+            return;
+        if (read != Message::Whole || !listening_) {
             socket->abort();
+            return;
+        }
+        socket->write(kTakenAnswer);
+        socket->disconnectFromServer();
+        emit logsHandedOver(logs);
     });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket, message] {
-        *message += socket->readAll();
-        const auto logs = readHandOver(*message);
-        socket->deleteLater();
-        if (logs)
-            emit logsHandedOver(*logs);
-    });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // A peer that never finishes is dropped.
     QTimer::singleShot(kHandOverWaitMs, socket, [socket] { socket->abort(); });
 }

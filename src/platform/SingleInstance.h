@@ -22,6 +22,7 @@ public:
         Unguarded, ///< no lock to be had (read-only folder, no locks there): run anyway
         HandedOver, ///< the program that holds the folder has taken the logs
         NoAnswer, ///< a program holds the folder but could not be reached
+        Refused, ///< something that is not a lock file stands in its place: see reason()
     };
 
     explicit SingleInstance(std::string programFolder, QObject* parent = nullptr);
@@ -32,6 +33,13 @@ public:
     /// Becomes the folder's program, or hands `logs` (absolute paths) to the one running
     /// there; waits up to `timeoutMs` for one that is still starting up.
     Start start(const QStringList& logs, int timeoutMs = 5000);
+
+    /// Why the start was refused, or why it runs unguarded; empty otherwise.
+    const std::string& reason() const { return reason_; }
+
+    /// Stops answering later starts, which then wait for this program to end and run on
+    /// their own; called before the program begins to close.
+    void stopListening();
 
     /// The file whose lock marks the folder as taken; it also names the running
     /// program's server.
@@ -45,14 +53,18 @@ signals:
     void logsHandedOver(const QStringList& logs);
 
 private:
-    enum class Lock { Taken, Held, Unavailable };
+    enum class Lock { Taken, Held, Unavailable, Refused };
     Lock tryLock();
     void listen();
     bool handOver(const QStringList& logs);
     void receive(QLocalSocket* socket);
 
+    Lock openLock();
+
     std::string programFolder_;
+    std::string reason_;
     int lockFd_ = -1;
+    bool listening_ = false;
     QLocalServer server_;
 };
 

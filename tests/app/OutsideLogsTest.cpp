@@ -1,5 +1,6 @@
 #include "app/OutsideLogs.h"
 
+#include "LaterStart.h"
 #include "QtTestSupport.h"
 #include "ViewDriver.h"
 #include "app/Unit1.h"
@@ -268,8 +269,7 @@ void OutsideLogsTest::aLaterStartHandsOverAndRaisesTheWindow()
     form.showMinimized();
 
     // Only asking for the window: it comes up, nothing is charted.
-    SingleInstance bare(folder);
-    QCOMPARE(bare.start({}), SingleInstance::Start::HandedOver);
+    QCOMPARE(startLater(folder, {}), SingleInstance::Start::HandedOver);
     QTRY_VERIFY(!(form.windowState() & Qt::WindowMinimized));
     QCOMPARE(form.statusLine(), QString());
 
@@ -278,8 +278,7 @@ void OutsideLogsTest::aLaterStartHandsOverAndRaisesTheWindow()
     box.setWindowModality(Qt::ApplicationModal);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    SingleInstance later(folder);
-    QCOMPARE(later.start({ card("a.csv"), card("b.csv") }), SingleInstance::Start::HandedOver);
+    QCOMPARE(startLater(folder, { card("a.csv"), card("b.csv") }), SingleInstance::Start::HandedOver);
     QTest::qWait(500);
     QCOMPARE(form.statusLine(), QString());
     box.close();

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace tarnwick::testing;
 
 namespace {
@@ -40,6 +42,8 @@ class ProgramTest : public QObject {
     Q_OBJECT
 private slots:
     void aSecondStartHandsItsLogOverAndAKilledOneBlocksNothing();
+    void aSignalClosesItAsExitDoes_data();
+    void aSignalClosesItAsExitDoes();
 };
 
 void ProgramTest::aSecondStartHandsItsLogOverAndAKilledOneBlocksNothing()
@@ -86,6 +90,43 @@ void ProgramTest::aSecondStartHandsItsLogOverAndAKilledOneBlocksNothing()
     QVERIFY(QFile::exists(hidden));
     QCOMPARE(third.state(), QProcess::Running);
     stop(third);
+}
+
+void ProgramTest::aSignalClosesItAsExitDoes_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addRow("SIGTERM (a logout, kill)") << SIGTERM;
+    QTest::addRow("SIGINT (Ctrl+C)") << SIGINT;
+    QTest::addRow("SIGHUP (the terminal closed)") << SIGHUP;
+}
+
+void ProgramTest::aSignalClosesItAsExitDoes()
+{
+    QFETCH(int, number);
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    const QString tarnwick = programDir.filePath("tarnwick");
+    QVERIFY(QFile::copy(TARNWICK_EXECUTABLE, tarnwick));
+    QVERIFY(QFile::copy(TARNWICK_SAMPLES_DIR "/LOG0001.CSV", work.filePath("LOG0001.CSV")));
+    const QString page = programDir.filePath("js/Battery-Volts.htm");
+
+    QProcess program;
+    program.start(tarnwick, { work.filePath("LOG0001.CSV") });
+    QVERIFY(program.waitForStarted());
+    QVERIFY(waitFor([&] { return readBytes(page).find("14/03/2021") != std::string::npos; }, kStartMs));
+    // Drawn: the page process has said all it had to say at start.
+    QTest::qWait(1000);
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), number), 0);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    // Its working files go, as at Exit.
+    QVERIFY2(!QFileInfo::exists(programDir.filePath("js")),
+        qPrintable(QDir(programDir.filePath("js")).entryList().join(' ')));
+
+    // And the terminal heard nothing of the web engine's start-up.
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    for (const char* note : { "Sandboxing disabled by user", "qt.webenginecontext", "Init Parameters" })
+        QVERIFY2(!said.contains(QLatin1String(note)), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)

@@ -195,10 +195,11 @@ void WindowTest::closingRemovesOnlyThisProgramsJs()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     // What a run leaves in js.
-    for (const char* name :
-        { "Battery-Volts.htm", "New.csv", "highchart-template.htm", "New.csv.tmp-Ab12Cd" })
+    for (const char* name : { "Battery-Volts.htm", "New.csv", "New.csv.tmp-Ab12Cd" })
         writeBytes(path("js/") + QLatin1String(name), "run");
     if (usersFileInJs) {
+        // The override template is the user's: the program never writes it.
+        writeBytes(path("js/highchart-template.htm"), "<html>my chart</html>");
         QDir(path("js")).mkpath("sub");
         QVERIFY(QFile::link(elsewhere.filePath("target"), path("js/sub/link")));
     }
@@ -219,7 +220,8 @@ void WindowTest::closingRemovesOnlyThisProgramsJs()
     }
     if (usersFileInJs) {
         // The program's files go; what it did not write stays, and so does js.
-        QCOMPARE(entriesOf(path("js")), QStringList { "sub" });
+        QCOMPARE(entriesOf(path("js")), (QStringList { "highchart-template.htm", "sub" }));
+        QCOMPARE(readBytes(path("js/highchart-template.htm")), std::string("<html>my chart</html>"));
         QVERIFY(QFileInfo(path("js/sub/link")).isSymLink());
     } else if (jsIsALink) {
         // The folder the link names keeps its own file, so the link stays too.
@@ -572,6 +574,12 @@ void WindowTest::pageProcessEndShowsTheErrorBoxAndTheWindowGoesOn()
     QVERIFY(*saved);
     QVERIFY(readBytes(path("chart.png")).rfind("\x89PNG", 0) == 0);
     QCOMPARE(boxes.seen.size(), std::size_t(2));
+
+    // The readout goes with the page whose numbers it showed.
+    QTRY_VERIFY_WITH_TIMEOUT(!form.chartReadout().isEmpty(), 20000);
+    QCOMPARE(::kill(static_cast<pid_t>(page->renderProcessPid()), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), std::size_t(3), 20000);
+    QCOMPARE(form.chartReadout(), QString());
 }
 
 void WindowTest::questionPlacement_data()

@@ -217,7 +217,13 @@ TEST(SeriesText, ValuesThatCouldChangeTheScriptStopTheBuild)
         { "21/02/2020 ::,12.6", "Line 1: '::' is not a time" },
         { "21/02/2020 14:05:,12.6", "Line 1: '14:05:' is not a time" },
         { "21/02/2020 14:05:30,\"1234567890123456789012345678901234567890123456789012345678901234567890",
-            "Line 1: '\"12345678901234567890123456789012345678901234567890123456789...' is not a number" },
+            "Line 1: '\"12345678901234567890123456789012345678901234567890123456789...' is not a number "
+            "(longer than 64 characters)" },
+        // A number no logger writes: the page would hold it whole.
+        { "21/02/2020 14:05:30,12.6\r\n21/02/2020 "
+          "14:05:40,11111111111111111111111111111111111111111111111111111111111111111",
+            "Line 2: '111111111111111111111111111111111111111111111111111111111111...' is not a number "
+            "(longer than 64 characters)" },
     };
     for (const auto& c : cases) {
         FirstReading first;

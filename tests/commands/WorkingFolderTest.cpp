@@ -4,6 +4,8 @@
 #include "ImmutableFolder.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "base/Resource.h"
+#include "commands/ScriptLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +30,8 @@ std::vector<std::string> namesIn(const std::string& folder)
 // What a run puts into js; the libraries only when it wrote them.
 void fillAsARun(const std::string& js)
 {
-    for (const char* name : { "Battery-Volts.htm", "New.csv", "highchart-template.htm", "highstock.js",
-             "jquery.min.js", "New.csv.tmp-a1B2c3", "Battery-Volts.htm.tmp-XyZ789" })
+    for (const char* name : { "Battery-Volts.htm", "New.csv", "highstock.js", "jquery.min.js",
+             "New.csv.tmp-a1B2c3", "Battery-Volts.htm.tmp-XyZ789" })
         test::writeFile(js + "/" + name, "x");
 }
 
@@ -68,6 +70,33 @@ TEST(WorkingFolder, CloseRemovesOnlyWhatTheProgramPutThere)
     test::writeFile(js, "a file");
     removeWorkingFiles(js, {});
     EXPECT_EQ(test::readFile(js), "a file");
+}
+
+TEST(WorkingFolder, TheOverrideTemplateStaysAndAKilledRunsLibrariesGoOnlyWhenByteForByteOurs)
+{
+    test::TempFolder folder;
+    const std::string js = folder / "js";
+    fs::create_directory(js);
+    // A killed run's highstock.js, the user's own jquery, the user's template.
+    test::writeFile(js + "/highstock.js", std::string(findResource("HIGHSTOCK")));
+    test::writeFile(js + "/jquery.min.js", std::string(findResource("JQUERY")) + "// mine");
+    test::writeFile(js + "/highchart-template.htm", "<html>my chart</html>");
+    std::vector<std::string> written;
+    writeMissingScriptLibraries(js, &written);
+    EXPECT_EQ(written, std::vector<std::string> { "highstock.js" });
+    removeWorkingFiles(js, written);
+    EXPECT_EQ(namesIn(js), (std::vector<std::string> { "highchart-template.htm", "jquery.min.js" }));
+    EXPECT_EQ(test::readFile(js + "/highchart-template.htm"), "<html>my chart</html>");
+
+    // A link of a library's name is not the library, whatever it points to.
+    fs::remove(js + "/jquery.min.js");
+    test::writeFile(folder / "elsewhere.js", std::string(findResource("JQUERY")));
+    fs::create_symlink(folder / "elsewhere.js", js + "/jquery.min.js");
+    written.clear();
+    writeMissingScriptLibraries(js, &written);
+    EXPECT_EQ(written, std::vector<std::string> { "highstock.js" });
+    removeWorkingFiles(js, written);
+    EXPECT_TRUE(fs::is_symlink(js + "/jquery.min.js"));
 }
 
 TEST(WorkingFolder, LinkNamedJsIsFollowedForTheFilesAndNeverRemovesItsFolder)

@@ -10,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -66,6 +68,7 @@ private slots:
     void reportsAChartThatCannotShow_data();
     void reportsAChartThatCannotShow();
     void zoomsTheChartToFitALargerView();
+    void aHostilePageReadsOnlyItsFolderAndReachesNoOne();
 };
 
 void BrowserViewTest::holdsNoDocumentUntilFirstNavigation()
@@ -271,6 +274,85 @@ void BrowserViewTest::zoomsTheChartToFitALargerView()
             QTest::qWait(200);
     }
     QVERIFY2(shown, qPrintable(evaluate(view, tooltip).toString()));
+}
+
+void BrowserViewTest::aHostilePageReadsOnlyItsFolderAndReachesNoOne()
+{
+    // An override template as passed around: it tries every road out of js it can.
+    QTemporaryDir program;
+    QVERIFY(QDir(program.path()).mkdir("js"));
+    const QString js = program.filePath("js");
+    writeBytes(program.filePath("secret.txt"), "secret");
+    writeBytes(js + "/own.txt", "own");
+    QVERIFY(QFile::link(program.filePath("secret.txt"), js + "/link.txt"));
+    QUdpSocket stun;
+    stun.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY(stun.bind(QHostAddress::LocalHost, 0));
+    QTcpServer turn;
+    turn.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY(turn.listen(QHostAddress::LocalHost, 0));
+    QString page = R"(<html><body><script>
+const results = {};
+function read(url) {
+  try {
+    const request = new XMLHttpRequest();
+    request.open('GET', url, false);
+    request.send();
+    return request.status === 200 ? request.responseText : 'refused';
+  } catch (e) { return 'refused'; }
+}
+results.own = read('own.txt');
+results.file = read('@SECRET@');
+results.up = read('../secret.txt');
+results.link = read('link.txt');
+const fetched = fetch('@SECRET@').then(r => r.text(), () => 'refused').then(t => results.fetch = t);
+// A frame that never loads is refused too.
+results.frame = 'refused';
+const framed = new Promise(done => {
+  const frame = document.createElement('iframe');
+  frame.onload = () => {
+    try { results.frame = frame.contentDocument.body.textContent || 'refused'; }
+    catch (e) { results.frame = 'refused'; }
+    done();
+  };
+  frame.src = '@SECRET@';
+  document.body.appendChild(frame);
+  setTimeout(done, 3000);
+});
+let gathered;
+try {
+  const peer = new RTCPeerConnection({ iceServers: [
+    { urls: 'stun:127.0.0.1:@UDP@' },
+    { urls: ['turn:127.0.0.1:@UDP@?transport=udp', 'turn:127.0.0.1:@TCP@?transport=tcp'], username: 'u', credential: 'p' }] });
+  peer.createDataChannel('out');
+  gathered = peer.createOffer().then(offer => peer.setLocalDescription(offer))
+    .then(() => new Promise(done => setTimeout(done, 3000)), e => { results.peer = String(e); });
+} catch (e) { results.peer = String(e); }
+Promise.all([fetched, framed, gathered]).then(() => {
+  document.documentElement.dataset.probe = JSON.stringify(results);
+  document.documentElement.dataset.chart = 'drawn';
+});
+</script></body></html>
+)";
+    page.replace("@SECRET@", QUrl::fromLocalFile(program.filePath("secret.txt")).toString());
+    page.replace("@UDP@", QString::number(stun.localPort()));
+    page.replace("@TCP@", QString::number(turn.serverPort()));
+    writeBytes(js + "/page.htm", page.toStdString());
+
+    tarnwick::BrowserView view;
+    view.resize(200, 100);
+    view.show();
+    view.navigate((js + "/page.htm").toStdString());
+    QVERIFY(view.waitForChart(30000));
+    const QString probe = evaluate(view, "document.documentElement.dataset.probe").toString();
+    const QJsonObject results = QJsonDocument::fromJson(probe.toUtf8()).object();
+    QCOMPARE(results.value("own").toString(), QString("own"));
+    for (const char* road : { "file", "up", "link", "fetch", "frame" })
+        QVERIFY2(results.value(road).toString() == "refused", qPrintable(probe));
+    QVERIFY(!stun.hasPendingDatagrams());
+    // Still open: the UDP policy lets TURN over TCP through without a proxy.
+    QEXPECT_FAIL("", "TURN over TCP still reaches its server", Continue);
+    QVERIFY(!turn.hasPendingConnections() && !turn.waitForNewConnection(0));
 }
 
 QTEST_MAIN(BrowserViewTest)

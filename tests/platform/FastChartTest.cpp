@@ -280,7 +280,8 @@ void FastChartTest::drawsTheSameChartBothWays_data()
         "21/02/2020 10:07:00,5.",
         "21/02/2020 10:08:00,0",
         "21/02/2020 10:09:00,0.1",
-        "21/02/2020 10:10:00," + QString(300, QLatin1Char('9')),
+        // As long as volts may be.
+        "21/02/2020 10:10:00," + QString(64, QLatin1Char('9')),
     } } << 11;
 }
 
@@ -320,7 +321,7 @@ void FastChartTest::refusesWhatTheColumnsCannotHold_data()
     QTest::newRow("quoted volts") << "21/02/2020 10:30:00,'12.5'";
     QTest::newRow("volts with an exponent") << "21/02/2020 10:30:00,1.25e1";
     QTest::newRow("a blank before the volts") << "21/02/2020 10:30:00, 12.5";
-    QTest::newRow("volts beyond a double") << "21/02/2020 10:30:00,1" + QString(400, QLatin1Char('0'));
+    QTest::newRow("volts beyond a double") << QString("21/02/2020 10:30:00,1e400");
     QTest::newRow("a part of five digits") << "21/02/02020 10:30:00,12.5";
     QTest::newRow("a time of one part") << "21/02/2020 10,12.5";
     QTest::newRow("a time of four parts") << "21/02/2020 10:30:00:00,12.5";

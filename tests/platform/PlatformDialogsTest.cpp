@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include <unistd.h>
 
 using tarnwick::testing::readBytes;
 using tarnwick::testing::typeAndAccept;
@@ -34,6 +35,7 @@ private slots:
     void guardedShowsWhatAHandlerThrows();
     void markHiddenAddsTheNameOnce_data();
     void markHiddenAddsTheNameOnce();
+    void markHiddenNeverWritesThroughALink();
     void nameFiltersShowDescriptionsAndMatchPatterns_data();
     void nameFiltersShowDescriptionsAndMatchPatterns();
     void fileDialogKeepsNameAndFilterBetweenShowings();
@@ -140,6 +142,31 @@ void PlatformDialogsTest::markHiddenAddsTheNameOnce()
     QCOMPARE(QString::fromStdString(readBytes(list)), after);
     tarnwick::markHidden(folder.path().toStdString(), "js");
     QCOMPARE(QString::fromStdString(readBytes(list)), after);
+}
+
+void PlatformDialogsTest::markHiddenNeverWritesThroughALink()
+{
+    QTemporaryDir folder;
+    const QString list = folder.filePath(QStringLiteral(".hidden"));
+    const QString target = folder.filePath(QStringLiteral("notes.txt"));
+    writeBytes(target, "my notes");
+
+    QVERIFY(QFile::link(target, list));
+    tarnwick::markHidden(folder.path().toStdString(), "js");
+    QCOMPARE(readBytes(target), std::string("my notes"));
+
+    // Dangling, the link creates nothing where it points.
+    const QString nowhere = folder.filePath(QStringLiteral("nowhere"));
+    QVERIFY(QFile::remove(list));
+    QVERIFY(QFile::link(nowhere, list));
+    tarnwick::markHidden(folder.path().toStdString(), "js");
+    QVERIFY(!QFileInfo::exists(nowhere));
+
+    // A second name of the user's file is no list of ours either.
+    QVERIFY(QFile::remove(list));
+    QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(list).constData()), 0);
+    tarnwick::markHidden(folder.path().toStdString(), "js");
+    QCOMPARE(readBytes(target), std::string("my notes"));
 }
 
 void PlatformDialogsTest::nameFiltersShowDescriptionsAndMatchPatterns_data()

@@ -1,22 +1,29 @@
 #include "platform/SingleInstance.h"
 
+#include "ImmutableFolder.h"
+#include "LaterStart.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
 using tarnwick::SingleInstance;
 using Start = SingleInstance::Start;
+using tarnwick::testing::LaterStart;
+using tarnwick::testing::startLater;
 
 Q_DECLARE_METATYPE(Start)
 
@@ -47,7 +54,10 @@ private slots:
     void foldersAreIndependent();
     void theLockEndsWithTheProgram();
     void aSocketLeftByAKilledProgramIsReplaced();
-    void noLockFileMeansNoRule();
+    void whatStandsInTheLockFilesPlace_data();
+    void whatStandsInTheLockFilesPlace();
+    void aFolderThatCannotHoldALockRunsUnguarded();
+    void aClosingProgramLosesNoHandOver();
     void aHolderThatDoesNotListen_data();
     void aHolderThatDoesNotListen();
     void aStrangersBytesAreIgnored_data();
@@ -86,16 +96,14 @@ void SingleInstanceTest::aLaterStartHandsItsLogsOver()
     QCOMPARE(first.start({}), Start::First);
     QSignalSpy handed(&first, &SingleInstance::logsHandedOver);
 
-    SingleInstance second(folder());
-    QCOMPARE(second.start(logs), Start::HandedOver);
-    QVERIFY(handed.wait(5000));
+    QCOMPARE(startLater(folder(), logs), Start::HandedOver);
+    // Told it has them only once it has them.
     QCOMPARE(handed.size(), 1);
     QCOMPARE(handed[0][0].toStringList(), logs);
 
     // And again: the first keeps listening.
-    SingleInstance third(folder());
-    QCOMPARE(third.start({ "/card/c.csv" }), Start::HandedOver);
-    QVERIFY(handed.wait(5000));
+    QCOMPARE(startLater(folder(), { "/card/c.csv" }), Start::HandedOver);
+    QCOMPARE(handed.size(), 2);
     QCOMPARE(handed[1][0].toStringList(), QStringList { "/card/c.csv" });
 }
 
@@ -129,20 +137,100 @@ void SingleInstanceTest::aSocketLeftByAKilledProgramIsReplaced()
     SingleInstance first(folder());
     QCOMPARE(first.start({}), Start::First);
     QSignalSpy handed(&first, &SingleInstance::logsHandedOver);
-    SingleInstance second(folder());
-    QCOMPARE(second.start({ "/card/x.csv" }), Start::HandedOver);
-    QVERIFY(handed.wait(5000));
+    QCOMPARE(startLater(folder(), { "/card/x.csv" }), Start::HandedOver);
+    QCOMPARE(handed.size(), 1);
 }
 
-void SingleInstanceTest::noLockFileMeansNoRule()
+void SingleInstanceTest::whatStandsInTheLockFilesPlace_data()
 {
-    // As root a read-only folder is still writable; a folder in the lock file's place
-    // cannot be opened as it either.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Start>("expected");
+    QTest::addRow("a link to the user's file") << "link" << Start::First;
+    QTest::addRow("a link to nowhere") << "dangling" << Start::First;
+    QTest::addRow("a second name of the user's file") << "hard link" << Start::First;
+    QTest::addRow("a FIFO") << "fifo" << Start::First;
+    QTest::addRow("a folder") << "folder" << Start::Refused;
+}
+
+void SingleInstanceTest::whatStandsInTheLockFilesPlace()
+{
+    QFETCH(QString, kind);
+    QFETCH(Start, expected);
+    const QByteArray lock = QFile::encodeName(dir_->filePath(".tarnwick.lock"));
+    const QString precious = dir_->filePath("precious.txt");
+    const QString nowhere = dir_->filePath("nowhere");
+    QFile file(precious);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("the user's own");
+    file.close();
+    if (kind == "link")
+        QVERIFY(QFile::link(precious, lock));
+    else if (kind == "dangling")
+        QVERIFY(QFile::link(nowhere, lock));
+    else if (kind == "hard link")
+        QCOMPARE(::link(QFile::encodeName(precious).constData(), lock.constData()), 0);
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(lock.constData(), 0644), 0);
+    else
+        QVERIFY(QDir(dir_->path()).mkpath(".tarnwick.lock/inside"));
+
+    SingleInstance first(folder());
+    QCOMPARE(first.start({}), expected);
+    // Nothing written through the link or into the other name; nothing made where it points.
+    QFile readBack(precious);
+    QVERIFY(readBack.open(QIODevice::ReadOnly));
+    QCOMPARE(readBack.readAll(), QByteArray("the user's own"));
+    QVERIFY(!QFileInfo::exists(nowhere));
+
+    if (expected == Start::Refused) {
+        // The folder is somebody's: it stays, and the start says why it cannot run.
+        QVERIFY(QFileInfo(dir_->filePath(".tarnwick.lock/inside")).isDir());
+        QVERIFY2(first.reason().find("is a folder") != std::string::npos, first.reason().c_str());
+        QCOMPARE(startLater(folder(), {}, 200), Start::Refused);
+        return;
+    }
+    // A plain lock file took its place, and it guards the folder.
+    struct stat info { };
+    QCOMPARE(::lstat(lock.constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(static_cast<int>(info.st_nlink), 1);
+    QSignalSpy handed(&first, &SingleInstance::logsHandedOver);
+    QCOMPARE(startLater(folder(), { "/card/x.csv" }, 1000), Start::HandedOver);
+    QCOMPARE(handed.size(), 1);
+}
+
+void SingleInstanceTest::aFolderThatCannotHoldALockRunsUnguarded()
+{
+    // As root a read-only folder is still writable; an immutable one is not.
     QVERIFY(QDir(dir_->path()).mkdir(".tarnwick.lock"));
+    const tarnwick::test::ImmutableFolder locked(folder());
+    if (!locked.done())
+        QSKIP("cannot make a folder immutable here");
     SingleInstance first(folder());
     SingleInstance second(folder());
     QCOMPARE(first.start({}), Start::Unguarded);
     QCOMPARE(second.start({}), Start::Unguarded);
+    QVERIFY2(first.reason().find("read-only") != std::string::npos, first.reason().c_str());
+}
+
+void SingleInstanceTest::aClosingProgramLosesNoHandOver()
+{
+    // A program busy closing reads nothing: the later start's logs wait in the socket's
+    // queue until it is gone. Then the later start runs on its own.
+    auto first = std::make_unique<SingleInstance>(folder());
+    QCOMPARE(first->start({}), Start::First);
+    QSignalSpy handed(first.get(), &SingleInstance::logsHandedOver);
+    LaterStart later(folder(), { "/card/y.csv" }, 5000);
+    QThread::msleep(300);
+    first.reset();
+    QCOMPARE(later.result(), Start::First);
+    QCOMPARE(handed.size(), 0);
+
+    // One that stopped listening before it began to close is waited for, not handed to.
+    SingleInstance closing(folder());
+    QCOMPARE(closing.start({}), Start::First);
+    closing.stopListening();
+    QCOMPARE(startLater(folder(), { "/card/x.csv" }, 500), Start::NoAnswer);
 }
 
 void SingleInstanceTest::aHolderThatDoesNotListen_data()
@@ -204,9 +292,8 @@ void SingleInstanceTest::aStrangersBytesAreIgnored()
     QCOMPARE(handed.size(), 0);
 
     // The server goes on answering its own.
-    SingleInstance second(folder());
-    QCOMPARE(second.start({ "/a.csv" }), Start::HandedOver);
-    QVERIFY(handed.wait(5000));
+    QCOMPARE(startLater(folder(), { "/a.csv" }), Start::HandedOver);
+    QCOMPARE(handed.size(), 1);
 }
 
 void SingleInstanceTest::serverNames()
