@@ -91,41 +91,56 @@ std::string ratingText(const BatteryEvent& event, const Thresholds& thresholds)
     return {};
 }
 
+std::string eventCsvLine(const BatteryEvent& event, const Thresholds& thresholds)
+{
+    std::string line(eventKindName(event.kind));
+    field(line, logTimeText(event.start));
+    field(line, logTimeText(event.end));
+    field(line, secondsText(event.ms()));
+    field(line, voltsText(event.lowest));
+    field(line, voltsText(event.highest));
+    field(line, ratingText(event, thresholds));
+    return line;
+}
+
+std::string meanText(double volts)
+{
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.2f", volts);
+    return mean;
+}
+
+std::string percentText(double percent)
+{
+    return std::isnan(percent) ? std::string() : std::to_string(std::lround(percent));
+}
+
+std::string dayCsvLine(const DaySummary& day)
+{
+    std::string line = logDayText(day.day);
+    field(line, std::to_string(day.readings));
+    field(line, voltsText(day.lowest));
+    field(line, timeOrEmpty(day.lowestAt));
+    field(line, voltsText(day.highest));
+    field(line, meanText(day.mean));
+    field(line, voltsText(day.resting));
+    field(line, percentText(day.chargePercent));
+    return line;
+}
+
 std::string eventsCsv(const BatteryReport& report)
 {
-    std::string csv = "kind,start,end,seconds,lowest_v,highest_v,rating\n";
-    for (const BatteryEvent& event : report.events) {
-        std::string line(eventKindName(event.kind));
-        field(line, logTimeText(event.start));
-        field(line, logTimeText(event.end));
-        field(line, secondsText(event.ms()));
-        field(line, voltsText(event.lowest));
-        field(line, voltsText(event.highest));
-        field(line, ratingText(event, report.thresholds));
-        csv += line;
-        csv += '\n';
-    }
+    std::string csv = std::string(kEventsCsvHeader) + '\n';
+    for (const BatteryEvent& event : report.events)
+        csv += eventCsvLine(event, report.thresholds) + '\n';
     return csv;
 }
 
 std::string daysCsv(const BatteryReport& report)
 {
-    std::string csv = "day,readings,lowest_v,lowest_at,highest_v,mean_v,resting_v,charge_pct\n";
-    for (const DaySummary& day : report.days) {
-        std::string line = logDayText(day.day);
-        field(line, std::to_string(day.readings));
-        field(line, voltsText(day.lowest));
-        field(line, timeOrEmpty(day.lowestAt));
-        field(line, voltsText(day.highest));
-        char mean[32];
-        std::snprintf(mean, sizeof mean, "%.2f", day.mean);
-        field(line, mean);
-        field(line, voltsText(day.resting));
-        field(line,
-            std::isnan(day.chargePercent) ? std::string() : std::to_string(std::lround(day.chargePercent)));
-        csv += line;
-        csv += '\n';
-    }
+    std::string csv = std::string(kDaysCsvHeader) + '\n';
+    for (const DaySummary& day : report.days)
+        csv += dayCsvLine(day) + '\n';
     return csv;
 }
 
