@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/QtDesktop.h"
-#include "chart/RunState.h"
+#include "commands/RunState.h"
 #include "ui_TForm1.h"
 
 #include <QLabel>

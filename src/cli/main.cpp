@@ -4,10 +4,10 @@
 #include "base/Error.h"
 #include "base/FolderPath.h"
 #include "chart/ProgramPaths.h"
-#include "chart/RunState.h"
 #include "chart/SeriesTextReader.h"
 #include "cli/PageOnlyDesktop.h"
 #include "commands/LogCommands.h"
+#include "commands/RunState.h"
 #include "commands/WorkingFiles.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "chart/CreateHighChart.h"
-#include "chart/RunState.h"
 #include "commands/Desktop.h"
+#include "commands/RunState.h"
 
 #include <string>
 #include <vector>

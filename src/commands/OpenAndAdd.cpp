@@ -1,9 +1,9 @@
 #include "base/FileIo.h"
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
-#include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
 #include "commands/LogCommands.h"
+#include "commands/MergeLogs.h"
 
 namespace tarnwick {
 

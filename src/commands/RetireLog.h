@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chart/RunState.h"
 #include "commands/Desktop.h"
+#include "commands/RunState.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "base/FileIo.h"
 #include "base/Resource.h"
 #include "chart/ProgramPaths.h"
-#include "chart/ScriptLibraries.h"
-#include "chart/WorkingFolder.h"
+#include "commands/ScriptLibraries.h"
+#include "commands/WorkingFolder.h"
 
 namespace tarnwick {
 

@@ -5,7 +5,6 @@
 #include "TestFiles.h"
 #include "base/FileIo.h"
 #include "chart/CreateHighChart.h"
-#include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
 
 #include <gtest/gtest.h>
@@ -89,23 +88,15 @@ TEST(LogText, OnlyRegularFilesAreRead)
         loadLogText(folder / "zero.csv"), "Cannot open file \"" + (folder / "zero.csv") + notRegular);
 }
 
-// Where logs are read: the chart build and Add's merge.
-TEST(LogText, ChartAndMergeReadLogsThisWay)
+// The chart build reads logs this way (Add's merge too, tested with it).
+TEST(LogText, ChartReadsLogsThisWay)
 {
     test::TempFolder folder;
     std::filesystem::create_directory(jsFolderPath(folder.path()));
     test::writeFile(folder / "a.csv", std::string("\xEF\xBB\xBF") + kReading);
-    test::writeFile(folder / "b.csv", utf16("22/02/2020 08:00:00,12.5\r\n", true));
     EXPECT_EQ(CreateHighChart(folder.path(), folder / "a.csv", {}).first.time, "140530");
     EXPECT_NE(test::readFile(chartPagePath(folder.path())).find("[[Date.UTC(2020,01,21,14,05,30),12.64],]"),
         std::string::npos);
-
-    mergeLogs(folder / "a.csv", folder / "b.csv", folder / "New.csv");
-    EXPECT_EQ(test::readFile(folder / "New.csv"), std::string(kReading) + "22/02/2020 08:00:00,12.5\r\n");
-
-    ASSERT_EQ(::mkfifo((folder / "fifo.csv").c_str(), 0600), 0);
-    EXPECT_ERROR_MESSAGE(mergeLogs(folder / "a.csv", folder / "fifo.csv", folder / "New.csv"),
-        "Cannot open file \"" + (folder / "fifo.csv") + "\". Not a regular file");
 }
 
 } // namespace

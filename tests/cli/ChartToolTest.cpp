@@ -5,8 +5,8 @@
 #include "base/Error.h"
 #include "base/Resource.h"
 #include "chart/CreateHighChart.h"
-#include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
+#include "commands/MergeLogs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "ScriptedDesktop.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
-#include "chart/RunState.h"
 #include "commands/LogCommands.h"
+#include "commands/RunState.h"
 
 #include <gtest/gtest.h>
 

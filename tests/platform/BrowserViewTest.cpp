@@ -4,7 +4,7 @@
 #include "ViewDriver.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
-#include "chart/ScriptLibraries.h"
+#include "commands/ScriptLibraries.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "TestFiles.h"
 #include "ViewDriver.h"
 #include "chart/CreateHighChart.h"
-#include "chart/MergeLogs.h"
 #include "chart/ProgramPaths.h"
-#include "chart/ScriptLibraries.h"
+#include "commands/MergeLogs.h"
+#include "commands/ScriptLibraries.h"
 #include "platform/BrowserView.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "chart/WorkingFolder.h"
+#include "commands/WorkingFolder.h"
 
 #include "base/Error.h"
 

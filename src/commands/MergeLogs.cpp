@@ -1,4 +1,4 @@
-#include "chart/MergeLogs.h"
+#include "commands/MergeLogs.h"
 
 #include "base/FileText.h"
 #include "chart/LineList.h"

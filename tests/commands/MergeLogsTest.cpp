@@ -1,14 +1,16 @@
-#include "chart/MergeLogs.h"
+#include "commands/MergeLogs.h"
 
 #include "ErrorMessage.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
-#include "chart/ScriptLibraries.h"
+#include "commands/ScriptLibraries.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
 
 namespace tarnwick {
 namespace {
@@ -28,6 +30,28 @@ TEST(MergeLogs, CurrentLinesThenAddedLinesEndingInCrLf)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(test::readFile(folder / "New.csv"),
         "Date,Volts\r\n21/02/2020 14:05:30,12.64\r\nDate,Volts\r\n22/02/2020 10:00:00,12.5\r\n\r\nlost\r\n");
+}
+
+// Add's merge reads logs as the chart build does: marks and UTF-16 undone, odd files refused.
+TEST(MergeLogs, ReadsLogsAsTheChartDoes)
+{
+    test::TempFolder folder;
+    test::writeFile(folder / "a.csv",
+        "\xEF\xBB\xBF"
+        "21/02/2020 14:05:30,12.64\r\n");
+    test::writeFile(folder / "b.csv",
+        std::string("\xFE\xFF\0"
+                    "2\0"
+                    "2\0/\0"
+                    "0\0"
+                    "2\0\r\0\n",
+            16));
+    mergeLogs(folder / "a.csv", folder / "b.csv", folder / "New.csv");
+    EXPECT_EQ(test::readFile(folder / "New.csv"), "21/02/2020 14:05:30,12.64\r\n22/02\r\n");
+
+    ASSERT_EQ(::mkfifo((folder / "fifo.csv").c_str(), 0600), 0);
+    EXPECT_ERROR_MESSAGE(mergeLogs(folder / "a.csv", folder / "fifo.csv", folder / "New.csv"),
+        "Cannot open file \"" + (folder / "fifo.csv") + "\". Not a regular file");
 }
 
 TEST(MergeLogs, ChainedAddsAccumulateInTheMergedLog)

@@ -1,4 +1,4 @@
-#include "chart/ScriptLibraries.h"
+#include "commands/ScriptLibraries.h"
 
 #include "base/FileIo.h"
 #include "base/Resource.h"

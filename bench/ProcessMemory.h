@@ -1,0 +1,44 @@
+#pragma once
+
+// Memory of this process and of its browser processes, from Linux's /proc.
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tarnwick::bench {
+
+constexpr double kMB = 1024.0 * 1024.0;
+
+double ownPeakRss();
+double ownRss();
+
+struct MemoryPeaks {
+    double browserRss = 0; ///< sum over the browser processes
+    double browserPss = 0; ///< sampled every ~0.2 s
+    double allPss = 0; ///< this process and the browser processes at one moment (every ~0.2 s)
+    double allRss = 0;
+};
+
+// Samples the browser processes every 50 ms on its own thread, so a busy GUI thread
+// (the chart build) is sampled too.
+class MemorySampler {
+public:
+    MemorySampler();
+    ~MemorySampler();
+    /// Forgets the peaks so far (and the program's own peak RSS with them).
+    void reset();
+    MemoryPeaks peaks();
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    long sample_ = 0;
+    MemoryPeaks peaks_;
+    std::thread thread_;
+};
+
+} // namespace tarnwick::bench

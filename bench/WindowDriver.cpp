@@ -1,0 +1,348 @@
+#include "WindowDriver.h"
+
+#include "base/FileIo.h"
+#include "chart/ProgramPaths.h"
+#include "platform/BrowserView.h"
+#include "platform/KeptFileDialog.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScriptCollection>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace tarnwick::bench {
+namespace {
+
+constexpr int kWatchMs = 50;
+
+// Runs in every page before its own scripts, in a world of its own: wall-clock times (ms) of
+// the document's start, of DOMContentLoaded and of the page's "drawn" mark.
+const char* const kPageClock = R"((function () {
+  var b = (window.benchClock = { start: Date.now(), ready: 0, drawn: 0, columns: 0 });
+  // When the chart script had the columns, on the same clock as the others.
+  b.columnsAt = function () {
+    var e = performance.getEntriesByName('tarnwick-columns')[0];
+    return e ? performance.timeOrigin + e.startTime : 0;
+  };
+  document.addEventListener('DOMContentLoaded', function () { b.ready = Date.now(); }, true);
+  // Wheel event to the first frame after the chart's redraw for it: [from the event's time
+  // stamp, from the window's sending it (wall clock, ms)].
+  b.wheel = [];
+  window.addEventListener('wheel', function (e) { b.wheelAt = e.timeStamp; }, true);
+  document.addEventListener('chartdraw', function () {
+    if (!b.wheelAt) return;
+    var from = b.wheelAt;
+    b.wheelAt = 0;
+    requestAnimationFrame(function () {
+      b.wheel.push([performance.now() - from, performance.timeOrigin + performance.now()]);
+    });
+  }, true);
+  new MutationObserver(function () {
+    if (!b.drawn && document.documentElement.dataset.chart) b.drawn = Date.now();
+  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-chart'] });
+})();)";
+
+void installPageClock(BrowserView& view)
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("bench-clock"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(kBenchWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QString::fromLatin1(kPageClock));
+    view.page()->scripts().insert(script);
+}
+
+PageClock readPageClock(BrowserView& view, qint64 navigatedMs, qint64 signalMs)
+{
+    PageClock clock;
+    QVariant answer;
+    bool answered = false;
+    view.page()->runJavaScript(
+        QStringLiteral("window.benchClock ? [benchClock.start, benchClock.ready, benchClock.drawn, "
+                       "benchClock.columnsAt()] : []"),
+        kBenchWorld, [&](const QVariant& v) {
+            answer = v;
+            answered = true;
+        });
+    QDeadlineTimer deadline(5000);
+    while (!answered && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QVariantList times = answer.toList();
+    const auto since
+        = [&](const QVariant& t) { return (t.toDouble() - static_cast<double>(navigatedMs)) / 1e3; };
+    if (times.size() == 4) {
+        clock.start = since(times[0]);
+        clock.ready = since(times[1]);
+        clock.drawn = since(times[2]);
+        clock.columns = times[3].toDouble() > 0 ? since(times[3]) : 0;
+    }
+    clock.renderer = view.page()->renderProcessPid();
+    clock.signal = static_cast<double>(signalMs - navigatedMs) / 1e3;
+    return clock;
+}
+
+double secondsSince(const QElapsedTimer& clock, qint64 ns)
+{
+    return static_cast<double>(clock.nsecsElapsed() - ns) / 1e9;
+}
+
+// Watches the window from its construction on: how long it went without running its events
+// (and whether the busy cursor was up right after), the busy cursor while the browser works,
+// and any error box, which it records and answers with OK.
+class WindowWatch {
+public:
+    WindowWatch(const QElapsedTimer& clock, Outcome& outcome)
+        : clock_(clock)
+        , outcome_(outcome)
+        , lastTick_(clock.nsecsElapsed())
+    {
+        QObject::connect(&ticks_, &QTimer::timeout, [this] { tick(); });
+        ticks_.start(kWatchMs);
+    }
+    /// From now on the browser has the page.
+    void browsing() { browsing_ = true; }
+    /// Runs when an error box was answered.
+    std::function<void()> onError;
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const double gap = static_cast<double>(now - lastTick_) / 1e9;
+        lastTick_ = now;
+        if (gap > outcome_.longestStall) {
+            outcome_.longestStall = gap;
+            outcome_.busyAfterStall = QApplication::overrideCursor() != nullptr;
+        }
+        if (browsing_ && QApplication::overrideCursor())
+            outcome_.busyWhileBrowsing = true;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            outcome_.error = box->text();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
+            if (onError)
+                onError();
+        }
+    }
+
+    const QElapsedTimer& clock_;
+    Outcome& outcome_;
+    qint64 lastTick_;
+    bool browsing_ = false;
+    QTimer ticks_;
+};
+
+// Runs events until the chart is drawn, an error box showed, or the time is up.
+void waitForOutcome(TForm1& form, WindowWatch& watch, const QElapsedTimer& clock, qint64 from, int timeoutMs,
+    Outcome& outcome)
+{
+    QEventLoop loop;
+    watch.browsing();
+    watch.onError = [&loop] { loop.quit(); };
+    const qint64 navigated = wallMs();
+    qint64 signalled = 0;
+    QObject::connect(form.WebBrowser1, &BrowserView::chartDrawn, &loop, [&] {
+        signalled = wallMs();
+        outcome.drawn = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    watch.onError = nullptr;
+    outcome.total = secondsSince(clock, from);
+    if (outcome.drawn)
+        outcome.page = readPageClock(*form.WebBrowser1, navigated, signalled);
+    // The busy cursor goes in the same turn of events that ended the wait.
+    QCoreApplication::processEvents();
+    outcome.idleAtEnd = QApplication::overrideCursor() == nullptr;
+}
+
+// Answers the window's open dialog once, as soon as it shows: types `name` into its name box
+// (replacing any file picked in the list) and accepts.
+class OpenDialogAnswer : public QObject {
+public:
+    OpenDialogAnswer(KeptFileDialog& dialog, QString name, std::function<void()> onAccept)
+        : dialog_(dialog)
+        , name_(std::move(name))
+        , onAccept_(std::move(onAccept))
+    {
+        dialog_.installEventFilter(this);
+    }
+    ~OpenDialogAnswer() override { dialog_.removeEventFilter(this); }
+    bool answered() const { return answered_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &dialog_ && event->type() == QEvent::Show && !answered_) {
+            answered_ = true;
+            // The dialog's own event loop has to run before it can be accepted.
+            QTimer::singleShot(0, &dialog_, [this] {
+                onAccept_();
+                for (auto* view : dialog_.findChildren<QAbstractItemView*>())
+                    view->clearSelection();
+                if (auto* edit = dialog_.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setText(name_);
+                dialog_.accept();
+            });
+        }
+        return false;
+    }
+
+private:
+    KeptFileDialog& dialog_;
+    QString name_;
+    std::function<void()> onAccept_;
+    bool answered_ = false;
+};
+
+} // namespace
+
+qint64 wallMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QVariant evaluateIn(BrowserView& view, const QString& script, quint32 world)
+{
+    QVariant answer;
+    bool answered = false;
+    view.page()->runJavaScript(script, world, [&](const QVariant& v) {
+        answer = v;
+        answered = true;
+    });
+    QDeadlineTimer deadline(5000);
+    while (!answered && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return answer;
+}
+
+// File > Open with the dialog answered `log`, up to the drawn chart or an error box.
+Outcome openThroughMenu(TForm1& form, MemorySampler& sampler, const std::string& log, int timeoutMs)
+{
+    Outcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 accepted = 0;
+    OpenDialogAnswer answer(*form.OpenDialog1, QString::fromStdString(log), [&] {
+        sampler.reset();
+        outcome.ownBefore = ownRss();
+        accepted = clock.nsecsElapsed();
+    });
+    // Also the error box of a failed build, which shows inside the handler.
+    WindowWatch watch(clock, outcome);
+    form.mnuOpen->trigger();
+    if (!answer.answered()) {
+        outcome.error = QStringLiteral("the open dialog never showed");
+        return outcome;
+    }
+    outcome.build = secondsSince(clock, accepted);
+    if (outcome.error.isEmpty())
+        waitForOutcome(form, watch, clock, accepted, timeoutMs, outcome);
+    else
+        outcome.total = outcome.build;
+    outcome.peaks = sampler.peaks();
+    outcome.ownPeak = ownPeakRss();
+    return outcome;
+}
+
+// A page loaded straight into the window's browser view, as the floor of the chart's cost.
+Outcome loadPage(TForm1& form, MemorySampler& sampler, const std::string& page, int timeoutMs)
+{
+    Outcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    sampler.reset();
+    outcome.ownBefore = ownRss();
+    const qint64 start = clock.nsecsElapsed();
+    WindowWatch watch(clock, outcome);
+    form.WebBrowser1->navigate(page);
+    waitForOutcome(form, watch, clock, start, timeoutMs, outcome);
+    outcome.peaks = sampler.peaks();
+    outcome.ownPeak = ownPeakRss();
+    return outcome;
+}
+
+// Lets the browser settle and drop the last page's memory before the next measurement.
+void settle(TForm1& form, const std::string& blankPage)
+{
+    form.WebBrowser1->navigate(blankPage);
+    form.WebBrowser1->waitForChart(10000);
+    QTest::qWait(1500);
+}
+
+double median(std::vector<double> xs)
+{
+    if (xs.empty())
+        return 0;
+    std::sort(xs.begin(), xs.end());
+    const std::size_t m = xs.size() / 2;
+    return xs.size() % 2 ? xs[m] : (xs[m - 1] + xs[m]) / 2;
+}
+
+Window::Window()
+{
+    form = std::make_unique<TForm1>(program.path().toStdString());
+    installPageClock(*form->WebBrowser1);
+    form->showCentred();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        std::fprintf(stderr, "the window never showed\n");
+    // As a user would: the program has started and readied its browser before the first Open.
+    QDeadlineTimer warm(10000);
+    while (!form->WebBrowser1->isWarmedUp() && !warm.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    blankPage = jsFolderPath(form->programFolder()) + "/blank.htm";
+    OutputFile blank(blankPage);
+    blank.write(
+        "<html><body><script>document.documentElement.dataset.chart = 'drawn';</script></body></html>");
+    blank.close();
+}
+
+Window::~Window()
+{
+    if (form)
+        form->close();
+}
+
+void printOutcome(const Outcome& o)
+{
+    std::printf("  outcome        %s\n",
+        o.drawn                 ? "chart drawn"
+            : o.error.isEmpty() ? "neither drawn nor an error box before the time ran out"
+                                : qPrintable("error box: " + o.error));
+    std::printf("  times          %.2f s from the accepted dialog: build %.2f s, browser %.2f s\n", o.total,
+        o.build, o.total - o.build);
+    std::printf(
+        "  page clock     document %.3f s, ready %.3f s, columns in %.3f s, drawn mark %.3f s, chartDrawn "
+        "%.3f s after the navigation (page process %lld)\n",
+        o.page.start, o.page.ready, o.page.columns, o.page.drawn, o.page.signal,
+        static_cast<long long>(o.page.renderer));
+    std::printf("  window         longest stall %.2f s (busy cursor right after it: %s); busy cursor while "
+                "the browser worked: %s; none at the end: %s\n",
+        o.longestStall, o.busyAfterStall ? "yes" : "no", o.busyWhileBrowsing ? "yes" : "no",
+        o.idleAtEnd ? "yes" : "no");
+    std::printf("  memory peaks   program %.0f MB RSS (%.0f MB more than before); browser processes %.0f MB "
+                "RSS, %.0f MB PSS; "
+                "all together %.0f MB PSS\n",
+        o.ownPeak / kMB, (o.ownPeak - o.ownBefore) / kMB, o.peaks.browserRss / kMB, o.peaks.browserPss / kMB,
+        o.peaks.allPss / kMB);
+}
+
+} // namespace tarnwick::bench

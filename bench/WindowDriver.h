@@ -1,0 +1,77 @@
+#pragma once
+
+// Drives the real main window as a user would and times what it does: File > Open with the
+// dialog answered, a page loaded straight into its view, and the page's own clock of both.
+
+#include "ProcessMemory.h"
+#include "app/Unit1.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QWebEngineScript>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+class BrowserView;
+}
+
+namespace tarnwick::bench {
+
+/// The script world of the page clock, apart from the page's own and the view's watcher.
+constexpr int kBenchWorld = QWebEngineScript::UserWorld + 7;
+
+qint64 wallMs();
+/// Runs `script` in the view's page and waits (up to 5 s) for its answer.
+QVariant evaluateIn(BrowserView& view, const QString& script, quint32 world);
+double median(std::vector<double> xs);
+
+/// Where the browser's part went, in seconds from the navigation.
+struct PageClock {
+    double start = 0; ///< the document began (the page file reached the renderer)
+    double ready = 0; ///< DOMContentLoaded: the whole page parsed and its scripts run
+    double columns = 0; ///< the columns file had arrived (0: the page has none)
+    double drawn = 0; ///< the page marked its chart drawn
+    double signal = 0; ///< the view's chartDrawn reached the window
+    qint64 renderer = 0; ///< the page process that drew it
+};
+
+/// How the chart of one Open or one page load ended.
+struct Outcome {
+    bool drawn = false;
+    QString error; ///< the text of an error box that showed, if any
+    double build = 0; ///< accepted dialog to the end of the handler (the chart build)
+    double total = 0; ///< accepted dialog (or navigation) to drawn or failure
+    double longestStall = 0; ///< longest time the window did not run its events
+    bool busyAfterStall = false; ///< the busy cursor was up right after that stall
+    bool busyWhileBrowsing = false; ///< the busy cursor was up while the browser worked
+    bool idleAtEnd = false; ///< no busy cursor once the chart was drawn or failed
+    PageClock page; ///< from the handler's end (or the navigation) on
+    MemoryPeaks peaks;
+    double ownPeak = 0;
+    double ownBefore = 0; ///< the program's RSS when the measurement began
+};
+
+/// The program started in a scratch folder, its window shown and its browser warmed up.
+struct Window {
+    QTemporaryDir program;
+    std::unique_ptr<TForm1> form;
+    std::string blankPage; ///< a page that marks itself drawn at once
+
+    Window();
+    ~Window();
+};
+
+/// File > Open with the dialog answered `log`, up to the drawn chart or an error box.
+Outcome openThroughMenu(TForm1& form, MemorySampler& sampler, const std::string& log, int timeoutMs);
+/// A page loaded straight into the window's browser view, as the floor of the chart's cost.
+Outcome loadPage(TForm1& form, MemorySampler& sampler, const std::string& page, int timeoutMs);
+/// Lets the browser settle and drop the last page's memory before the next measurement.
+void settle(TForm1& form, const std::string& blankPage);
+void printOutcome(const Outcome& o);
+
+} // namespace tarnwick::bench
