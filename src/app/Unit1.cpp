@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
+#include <QStyle>
 
 namespace tarnwick {
 
@@ -342,8 +343,19 @@ void TForm1::chartShown()
     if (!eventsPanelPlaced_) {
         eventsPanelPlaced_ = true;
         const QByteArray state = QSettings().value(kWindowStateSetting).toByteArray();
-        if (state.isEmpty() || !restoreState(state))
+        if (state.isEmpty() || !restoreState(state)) {
+            // The window grows by the panel, so the chart keeps its size (and so do its pictures).
+            constexpr int kPanelHeight = 220;
+            const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+            const QSize chart = centralWidget()->size();
             eventsPanel_->show();
+            resizeDocks({ eventsPanel_ }, { kPanelHeight }, Qt::Vertical);
+            resize(width(), height() + kPanelHeight + separator);
+            if (centralWidget()->size() != chart) {
+                layout()->activate();
+                resize(width(), height() + chart.height() - centralWidget()->height());
+            }
+        }
     }
     eventsPanel_->chartShown(desktop_->shownChart(), runState_.CurrentLogFile);
 }
