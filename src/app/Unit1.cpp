@@ -27,7 +27,6 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
-#include <QStyle>
 
 namespace tarnwick {
 
@@ -344,17 +343,12 @@ void TForm1::chartShown()
         eventsPanelPlaced_ = true;
         const QByteArray state = QSettings().value(kWindowStateSetting).toByteArray();
         if (state.isEmpty() || !restoreState(state)) {
-            // The window grows by the panel, so the chart keeps its size (and so do its pictures).
-            constexpr int kPanelHeight = 220;
-            const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
-            const QSize chart = centralWidget()->size();
+            // First shown on its own under the window, so the chart keeps its size (and so do
+            // its pictures); dragged onto the window it docks there.
+            eventsPanel_->setFloating(true);
+            eventsPanel_->resize(width(), 260);
+            eventsPanel_->move(frameGeometry().bottomLeft());
             eventsPanel_->show();
-            resizeDocks({ eventsPanel_ }, { kPanelHeight }, Qt::Vertical);
-            resize(width(), height() + kPanelHeight + separator);
-            if (centralWidget()->size() != chart) {
-                layout()->activate();
-                resize(width(), height() + chart.height() - centralWidget()->height());
-            }
         }
     }
     eventsPanel_->chartShown(desktop_->shownChart(), runState_.CurrentLogFile);
