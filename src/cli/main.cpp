@@ -1,7 +1,10 @@
 // tarnwick-chart: builds the chart page from logs without the window, as Open and Add do.
+#include "analysis/AnalyseBattery.h"
+#include "analysis/ReportCsv.h"
 #include "base/Error.h"
 #include "base/FolderPath.h"
 #include "chart/ProgramPaths.h"
+#include "chart/SeriesTextReader.h"
 #include "cli/PageOnlyDesktop.h"
 #include "commands/LogCommands.h"
 #include "commands/RunState.h"
@@ -17,7 +20,8 @@
 
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: tarnwick-chart [--folder DIR] LOG [LOG ...]
+constexpr std::string_view kUsage
+    = R"(Usage: tarnwick-chart [--folder DIR] [--events] [--days] [--battery KIND] LOG [LOG ...]
 
 Builds the battery voltage chart page from logger CSV logs ("dd/mm/yyyy hh:mm:ss,volts"),
 exactly as the Tarnwick program does, and prints the page's path.
@@ -33,10 +37,28 @@ chart template.
 On success the page's path is printed and the exit status is 0. On failure the error is
 printed to standard error, the exit status is 1, and the page is left as it was.
 
+With --events or --days the page is written the same way, and what the battery did in the
+chart's readings is printed instead of the page's path, as CSV with a header line:
+--events one line per crank, low or flat spell, charge and gap
+("kind,start,end,seconds,lowest_v,highest_v,rating"), --days one line per day
+("day,readings,lowest_v,lowest_at,highest_v,mean_v,resting_v,charge_pct"); both: the events,
+an empty line, the days. Notes on the answer go to standard error.
+
 Options:
-  --folder DIR   the folder that holds js/ (the program folder)
-  --help         show this text
+  --folder DIR     the folder that holds js/ (the program folder)
+  --events         print the events of the chart
+  --days           print the day-by-day summary of the chart
+  --battery KIND   lead-acid (the default) or lifepo4
+  --help           show this text
 )";
+
+struct Request {
+    std::string folder = ".";
+    std::vector<std::string> logs;
+    bool events = false;
+    bool days = false;
+    tarnwick::BatteryKind battery = tarnwick::BatteryKind::leadAcid;
+};
 
 // The program folder's form: absolute, without a trailing "/" except at the root.
 std::string programFolderFrom(const std::string& folder)
@@ -44,7 +66,8 @@ std::string programFolderFrom(const std::string& folder)
     return tarnwick::withoutTrailingSlashes(std::filesystem::absolute(folder).lexically_normal().string());
 }
 
-void chartLogs(const std::string& programFolder, const std::vector<std::string>& logs)
+// Returns the log the chart was made of: the one log, or the merged log of several.
+std::string chartLogs(const std::string& programFolder, const std::vector<std::string>& logs)
 {
     // DIR itself too, when it is missing; a failure shows as start-up's "Cannot create folder".
     std::error_code ignored;
@@ -61,14 +84,30 @@ void chartLogs(const std::string& programFolder, const std::vector<std::string>&
     tarnwick::RunState state;
     tarnwick::PageOnlyDesktop desktop;
     tarnwick::chartLogs(programFolder, state, desktop, fullPaths, false, build);
+    return state.CurrentLogFile;
+}
+
+void printReport(const Request& request, const std::string& chartLog)
+{
+    const tarnwick::BatteryReport report
+        = tarnwick::analyseBattery(tarnwick::logColumns(chartLog), request.battery);
+    std::string out;
+    if (request.events)
+        out += tarnwick::eventsCsv(report);
+    if (request.events && request.days)
+        out += '\n';
+    if (request.days)
+        out += tarnwick::daysCsv(report);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (const std::string& note : report.notes)
+        std::fprintf(stderr, "tarnwick-chart: %s\n", note.c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string folder = ".";
-    std::vector<std::string> logs;
+    Request request;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -76,28 +115,44 @@ int main(int argc, char** argv)
             return 0;
         }
         if (arg == "--folder" && i + 1 < argc) {
-            folder = argv[++i];
+            request.folder = argv[++i];
         } else if (arg.starts_with("--folder=")) {
-            folder = std::string(arg.substr(9));
+            request.folder = std::string(arg.substr(9));
+        } else if (arg == "--events") {
+            request.events = true;
+        } else if (arg == "--days") {
+            request.days = true;
+        } else if ((arg == "--battery" && i + 1 < argc) || arg.starts_with("--battery=")) {
+            const std::string_view name = arg == "--battery" ? std::string_view(argv[++i]) : arg.substr(10);
+            const auto kind = tarnwick::batteryKindNamed(name);
+            if (!kind) {
+                std::fprintf(stderr, "tarnwick-chart: unknown battery kind %.*s (lead-acid or lifepo4)\n",
+                    static_cast<int>(name.size()), name.data());
+                return 2;
+            }
+            request.battery = *kind;
         } else if (arg == "--") {
-            logs.insert(logs.end(), argv + i + 1, argv + argc);
+            request.logs.insert(request.logs.end(), argv + i + 1, argv + argc);
             break;
         } else if (arg.starts_with("-") && arg != "-") {
             std::fprintf(stderr, "tarnwick-chart: unknown option %s\n\n%s", argv[i], kUsage.data());
             return 2;
         } else {
-            logs.emplace_back(arg);
+            request.logs.emplace_back(arg);
         }
     }
-    if (logs.empty()) {
+    if (request.logs.empty()) {
         std::fprintf(stderr, "%s", kUsage.data());
         return 2;
     }
 
     try {
-        const std::string programFolder = programFolderFrom(folder);
-        chartLogs(programFolder, logs);
-        std::printf("%s\n", tarnwick::chartPagePath(programFolder).c_str());
+        const std::string programFolder = programFolderFrom(request.folder);
+        const std::string chartLog = chartLogs(programFolder, request.logs);
+        if (request.events || request.days)
+            printReport(request, chartLog);
+        else
+            std::printf("%s\n", tarnwick::chartPagePath(programFolder).c_str());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", tarnwick::errorBoxText(e.what()).c_str());
