@@ -155,6 +155,7 @@ void QtDesktop::navigate(const std::string& pagePath, std::shared_ptr<const Fast
 {
     // The browser reads and draws the page after the command has returned.
     chartPending_ = true;
+    shownChart_ = fast;
     browser_.navigate(pagePath, std::move(fast));
 }
 

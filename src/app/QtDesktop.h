@@ -56,6 +56,8 @@ public:
     void logChosen();
     /// The browser has drawn the chart, or will not.
     void chartSettled();
+    /// The fast chart the browser was last given; null where it loads the page as written.
+    std::shared_ptr<const FastChart> shownChart() const { return shownChart_; }
     /// Runs `work` under the wait cursor, over whatever cursor a command left.
     void whileBusy(const std::function<void()>& work);
 
@@ -74,6 +76,7 @@ private:
     std::function<void(std::size_t)> setLinesLeftOut_;
     BusyCursor busy_;
     bool chartPending_ = false; ///< the browser was given a chart page it has not drawn yet
+    std::shared_ptr<const FastChart> shownChart_;
 };
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/EventsPanel.h"
 #include "app/OutsideLogs.h"
 #include "app/Unit2.h"
 #include "base/Error.h"
@@ -25,6 +26,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -43,6 +45,7 @@ constexpr int kModalRetryMs = 200;
 constexpr const char* kPageProcessEnded
     = "The chart cannot be shown: the browser's page process ended (out of memory?)";
 constexpr const char* kNoChartToSave = "There is no chart to save: the browser's page process ended";
+constexpr const char* kWindowStateSetting = "window/state";
 
 LocalDate today()
 {
@@ -111,7 +114,19 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     connect(mnuCSVFile, &QAction::triggered, this, &TForm1::mnuCSVFileClick);
     connect(mnuAbout, &QAction::triggered, this, &TForm1::mnuAboutClick);
     connect(mnuRecover, &QAction::triggered, this, &TForm1::mnuRecoverClick);
-    connect(WebBrowser1, &BrowserView::chartDrawn, this, [this] { desktop_->chartSettled(); });
+    // Below the chart until the user moves it; hidden until there is a chart to look at.
+    eventsPanel_ = new EventsPanel(this);
+    addDockWidget(Qt::BottomDockWidgetArea, eventsPanel_);
+    eventsPanel_->hide();
+    QAction* showEvents = eventsPanel_->toggleViewAction();
+    showEvents->setObjectName(QStringLiteral("mnuEvents"));
+    showEvents->setText(QStringLiteral("Events"));
+    mnuView->addAction(showEvents);
+
+    connect(WebBrowser1, &BrowserView::chartDrawn, this, [this] {
+        desktop_->chartSettled();
+        chartShown();
+    });
     connect(WebBrowser1, &BrowserView::chartFailed, this, [this] { desktop_->chartSettled(); });
     connect(WebBrowser1, &BrowserView::readoutChanged, this, &TForm1::setChartReadout);
     // Queued: the error box runs its own event loop, never inside the browser's notice.
@@ -357,10 +372,30 @@ bool TForm1::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+void TForm1::chartShown()
+{
+    if (!eventsPanelPlaced_) {
+        eventsPanelPlaced_ = true;
+        const QByteArray state = QSettings().value(kWindowStateSetting).toByteArray();
+        if (state.isEmpty() || !restoreState(state)) {
+            // First shown on its own under the window, so the chart keeps its size (and so do
+            // its pictures); dragged onto the window it docks there.
+            eventsPanel_->setFloating(true);
+            eventsPanel_->resize(width(), 260);
+            eventsPanel_->move(frameGeometry().bottomLeft());
+            eventsPanel_->show();
+        }
+    }
+    eventsPanel_->chartShown(desktop_->shownChart(), runState_.CurrentLogFile);
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     bool CanClose = true;
     FormCloseQuery(CanClose);
+    // Only a window that showed a chart has a panel place worth keeping.
+    if (CanClose && eventsPanelPlaced_)
+        QSettings().setValue(kWindowStateSetting, saveState());
     if (CanClose)
         event->accept();
     else

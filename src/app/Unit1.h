@@ -19,6 +19,7 @@
 
 namespace tarnwick {
 
+class EventsPanel;
 class KeptFileDialog;
 class TForm2;
 
@@ -56,6 +57,9 @@ public:
     /// A later start of the program handed over its logs: the window comes to the front
     /// and charts them as the command line does.
     void logsHandedOver(const QStringList& logs);
+    /// View > Events: what the battery did in the chart shown.
+    EventsPanel* eventsPanel() const { return eventsPanel_; }
+
     /// Raises the window over the others, back from the taskbar if minimised.
     void bringToFront();
 
@@ -111,6 +115,8 @@ private:
     void showReadout();
     void fitStatusLine();
     void chartPendingLogs();
+    /// The browser drew a chart: the events panel looks at its readings.
+    void chartShown();
     bool showsChart() const;
     /// Handles a drag or drop over the window or its browser view; false for other events.
     bool dragAndDrop(QEvent* event);
@@ -126,6 +132,8 @@ private:
     std::deque<OutsideLogs> pendingLogs_;
     QTimer pendingTimer_;
     TForm2* Form2_ = nullptr;
+    EventsPanel* eventsPanel_ = nullptr;
+    bool eventsPanelPlaced_ = false; ///< its remembered place was restored with the first chart
     QSize designedSize_;
 };
 

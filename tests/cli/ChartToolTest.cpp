@@ -1,6 +1,7 @@
 // Runs the built tarnwick-chart tool end to end.
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "ToolRun.h"
 #include "base/Error.h"
 #include "base/Resource.h"
 #include "chart/CreateHighChart.h"
@@ -9,11 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tarnwick {
@@ -21,30 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runTool(const std::vector<std::string>& args, const std::string& scratch)
-{
-    const std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        std::vector<char*> argv { const_cast<char*>(TARNWICK_CHART_TOOL) };
-        for (const auto& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(outPath), test::readFile(errPath) };
-}
+using test::runTool;
+using test::ToolRun;
 
 class ChartToolTest : public testing::Test {
 protected:
@@ -160,7 +136,9 @@ TEST(ChartTool, HelpAndUsage)
     test::TempFolder scratch;
     const ToolRun help = runTool({ "--help" }, scratch.path());
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: tarnwick-chart [--folder DIR] [--chart-rest] LOG [LOG ...]"),
+    EXPECT_NE(help.out.find(
+                  "Usage: tarnwick-chart [--folder DIR] [--chart-rest] [--events] [--days] [--battery KIND] "
+                  "LOG [LOG ...]"),
         std::string::npos);
     const ToolRun none = runTool({}, scratch.path());
     EXPECT_EQ(none.status, 2);
