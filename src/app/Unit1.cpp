@@ -386,7 +386,8 @@ void TForm1::chartShown()
             eventsPanel_->show();
         }
     }
-    eventsPanel_->chartShown(desktop_->shownChart(), runState_.CurrentLogFile);
+    // A chart of the rest is looked at without the lines it left out.
+    eventsPanel_->chartShown(desktop_->shownChart(), runState_.CurrentLogFile, linesLeftOut_ > 0);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -102,7 +102,7 @@ Charted chartLogs(const std::string& programFolder, const std::vector<std::strin
 void printReport(const Request& request, const std::string& chartLog)
 {
     const tarnwick::BatteryReport report
-        = tarnwick::analyseBattery(tarnwick::logColumns(chartLog), request.battery);
+        = tarnwick::analyseBattery(tarnwick::logColumns(chartLog, request.chartRest), request.battery);
     std::string out;
     if (request.events)
         out += tarnwick::eventsCsv(report);

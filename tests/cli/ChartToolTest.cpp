@@ -119,6 +119,12 @@ TEST_F(ChartToolTest, ChartRestListsEveryLineLeftOut)
     EXPECT_NE(
         page().find("[[Date.UTC(2021,01,21,10,00,00),12.5],[Date.UTC(2021,01,21,10,00,00),12.5],[Date.UTC("),
         std::string::npos);
+
+    // What the battery did is read from the same readings, the damaged lines left out too.
+    const ToolRun events = run({ "--chart-rest", "--events", scratch_ / "A.CSV", scratch_ / "B.CSV" });
+    ASSERT_EQ(events.status, 0) << events.err;
+    EXPECT_TRUE(events.out.starts_with("kind,start,end,seconds,lowest_v,highest_v,rating\n")) << events.out;
+    EXPECT_EQ(run({ "--events", scratch_ / "A.CSV" }).status, 1);
 }
 
 TEST_F(ChartToolTest, MissingFolderIsCreated)
