@@ -129,6 +129,8 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     });
     connect(WebBrowser1, &BrowserView::chartFailed, this, [this] { desktop_->chartSettled(); });
     connect(WebBrowser1, &BrowserView::readoutChanged, this, &TForm1::setChartReadout);
+    // The lost page's chart and what it left out are gone together.
+    connect(WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { setLinesLeftOut(0); });
     // Queued: the error box runs its own event loop, never inside the browser's notice.
     connect(
         WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { showErrorBox(this, kPageProcessEnded); },
