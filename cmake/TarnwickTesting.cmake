@@ -26,6 +26,8 @@ function(tarnwick_add_qtest name)
   target_compile_definitions(${name} PRIVATE TARNWICK_FIXTURES_DIR="${TARNWICK_FIXTURES_DIR}")
   add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
   set(env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+  # Settings the windows keep (the events panel's place, the battery kind) stay in the build.
+  list(APPEND env "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-settings")
   # No session bus to start: without an address libdbus forks a bus launcher from a busy,
   # many-threaded program, and under the sanitizers that child can hang before its exec,
   # holding up the program that waits for it.

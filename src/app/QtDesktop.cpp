@@ -152,10 +152,16 @@ void QtDesktop::setViewMenuEnabled(bool enabled)
     viewMenu_.setEnabled(enabled);
 }
 
+void QtDesktop::linesLeftOut(const std::vector<std::string>& lines)
+{
+    parts_.setLinesLeftOut(lines.size());
+}
+
 void QtDesktop::navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast)
 {
     // The browser reads and draws the page after the command has returned.
     chartPending_ = true;
+    shownChart_ = fast;
     browser_.navigate(pagePath, std::move(fast));
 }
 

@@ -29,6 +29,7 @@ public:
         std::function<void(const QString&)> setStatusLine; ///< replaces the status line
         std::function<void(const QString&)> showProgress; ///< how far a load is, while it runs
         std::function<void(bool)> setLoading; ///< a load begins (true) or has ended
+        std::function<void(std::size_t)> setLinesLeftOut; ///< damaged lines the chart leaves out
     };
 
     /// Boxes are placed over and owned by `window`.
@@ -49,6 +50,7 @@ public:
     void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) override;
     /// Runs `work` on a thread of its own while the window's events go on.
     void runLoad(const std::function<void(const LoadControl&)>& work) override;
+    void linesLeftOut(const std::vector<std::string>& lines) override;
     std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin) override;
     void discardFromTrash(const std::string& pathInTrash) override;
 
@@ -63,6 +65,8 @@ public:
     void logChosen();
     /// The browser has drawn the chart, or will not.
     void chartSettled();
+    /// The fast chart the browser was last given; null where it loads the page as written.
+    std::shared_ptr<const FastChart> shownChart() const { return shownChart_; }
     /// Runs `work` under the wait cursor, over whatever cursor a command left.
     void whileBusy(const std::function<void()>& work);
     /// Whether runLoad is running.
@@ -85,6 +89,7 @@ private:
     std::atomic<bool>* stop_ = nullptr; ///< the running load's stop, null while none runs
     BusyCursor busy_;
     bool chartPending_ = false; ///< the browser was given a chart page it has not drawn yet
+    std::shared_ptr<const FastChart> shownChart_;
 };
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/EventsPanel.h"
 #include "app/OutsideLogs.h"
 #include "app/Unit2.h"
 #include "base/Error.h"
@@ -25,7 +26,10 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSettings>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -40,6 +44,7 @@ constexpr QSize kMinimumWindow(900, 600);
 constexpr const char* kPageProcessEnded
     = "The chart cannot be shown: the browser's page process ended (out of memory?)";
 constexpr const char* kNoChartToSave = "There is no chart to save: the browser's page process ended";
+constexpr const char* kWindowStateSetting = "window/state";
 
 LocalDate today()
 {
@@ -71,11 +76,9 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     // A long path must not widen the window.
     statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(statusText_, 1);
-    readout_ = new QLabel(StatusBar1);
+    // Cut short rather than widen the window, and before the status line is.
+    readout_ = new ElidedLabel(StatusBar1);
     readout_->setObjectName(QStringLiteral("ChartReadout"));
-    readout_->setTextFormat(Qt::PlainText);
-    // Cut short rather than widen the window.
-    readout_->setMinimumWidth(1);
     StatusBar1->addPermanentWidget(readout_);
 
     // Dropped logs; the browser view would otherwise show a dropped file as a page.
@@ -97,8 +100,12 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     desktop_ = std::make_unique<QtDesktop>(*this, *OpenDialog1, *SaveDialog1, *mnuView, *WebBrowser1,
         QtDesktop::WindowParts {
             [this](const QString& text) { setStatusLine(text); },
-            [this](const QString& text) { statusText_->setText(text); },
+            [this](const QString& text) {
+                statusText_->setText(text);
+                fitStatusLine();
+            },
             [this](bool loading) { setLoading(loading); },
+            [this](std::size_t count) { setLinesLeftOut(count); },
         });
 
     connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
@@ -113,9 +120,23 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     connect(mnuCSVFile, &QAction::triggered, this, &TForm1::mnuCSVFileClick);
     connect(mnuAbout, &QAction::triggered, this, &TForm1::mnuAboutClick);
     connect(mnuRecover, &QAction::triggered, this, &TForm1::mnuRecoverClick);
-    connect(WebBrowser1, &BrowserView::chartDrawn, this, [this] { desktop_->chartSettled(); });
+    // Below the chart until the user moves it; hidden until there is a chart to look at.
+    eventsPanel_ = new EventsPanel(this);
+    addDockWidget(Qt::BottomDockWidgetArea, eventsPanel_);
+    eventsPanel_->hide();
+    QAction* showEvents = eventsPanel_->toggleViewAction();
+    showEvents->setObjectName(QStringLiteral("mnuEvents"));
+    showEvents->setText(QStringLiteral("Events"));
+    mnuView->addAction(showEvents);
+
+    connect(WebBrowser1, &BrowserView::chartDrawn, this, [this] {
+        desktop_->chartSettled();
+        chartShown();
+    });
     connect(WebBrowser1, &BrowserView::chartFailed, this, [this] { desktop_->chartSettled(); });
     connect(WebBrowser1, &BrowserView::readoutChanged, this, &TForm1::setChartReadout);
+    // The lost page's chart and what it left out are gone together.
+    connect(WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { setLinesLeftOut(0); });
     // Queued: the error box runs its own event loop, never inside the browser's notice.
     connect(
         WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { showErrorBox(this, kPageProcessEnded); },
@@ -144,8 +165,10 @@ void TForm1::showCentred()
 void TForm1::setStatusLine(const QString& text)
 {
     statusLine_ = text;
-    if (!desktop_ || !desktop_->loading())
+    if (!desktop_ || !desktop_->loading()) {
         statusText_->setText(text);
+        fitStatusLine();
+    }
 }
 
 void TForm1::setLoading(bool loading)
@@ -169,6 +192,7 @@ void TForm1::setLoading(bool loading)
     }
     qApp->removeEventFilter(this);
     statusText_->setText(statusLine_);
+    fitStatusLine();
     // Once the command that ran the load is done.
     QTimer::singleShot(0, outsideLogs_, &OutsideLogs::chartWaiting);
     if (closeWhenLoaded_)
@@ -177,7 +201,38 @@ void TForm1::setLoading(bool loading)
 
 void TForm1::setChartReadout(const QString& text)
 {
-    readout_->setText(text);
+    pageReadout_ = text;
+    showReadout();
+}
+
+void TForm1::setLinesLeftOut(std::size_t count)
+{
+    linesLeftOut_ = count;
+    showReadout();
+}
+
+void TForm1::showReadout()
+{
+    QString text = pageReadout_;
+    if (linesLeftOut_ > 0) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" · ");
+        text += QString::number(linesLeftOut_)
+            + (linesLeftOut_ == 1 ? QStringLiteral(" damaged line left out")
+                                  : QStringLiteral(" damaged lines left out"));
+    }
+    readout_->setFullText(text);
+}
+
+void TForm1::fitStatusLine()
+{
+    // The status line keeps its whole width wherever the bar has it; the readout gives way.
+    // Never more than the bar holds, so that a long path does not widen the window.
+    constexpr int kGripAndSpacing = 40;
+    const QMargins margins = statusText_->contentsMargins();
+    const int whole = statusText_->fontMetrics().horizontalAdvance(statusText_->text()) + margins.left()
+        + margins.right() + 2 * statusText_->margin();
+    statusText_->setMinimumWidth(std::clamp(StatusBar1->width() - kGripAndSpacing, 0, whole));
 }
 
 void TForm1::queueOutsideLogs(const QStringList& logs, bool ontoChart)
@@ -347,6 +402,24 @@ bool TForm1::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+void TForm1::chartShown()
+{
+    if (!eventsPanelPlaced_) {
+        eventsPanelPlaced_ = true;
+        const QByteArray state = QSettings().value(kWindowStateSetting).toByteArray();
+        if (state.isEmpty() || !restoreState(state)) {
+            // First shown on its own under the window, so the chart keeps its size (and so do
+            // its pictures); dragged onto the window it docks there.
+            eventsPanel_->setFloating(true);
+            eventsPanel_->resize(width(), 260);
+            eventsPanel_->move(frameGeometry().bottomLeft());
+            eventsPanel_->show();
+        }
+    }
+    // A chart of the rest is looked at without the lines it left out.
+    eventsPanel_->chartShown(desktop_->shownChart(), runState_.CurrentLogFile, linesLeftOut_ > 0);
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // The load stops first; the window closes once it has.
@@ -358,6 +431,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
     bool CanClose = true;
     FormCloseQuery(CanClose);
+    // Only a window that showed a chart has a panel place worth keeping.
+    if (CanClose && eventsPanelPlaced_)
+        QSettings().setValue(kWindowStateSetting, saveState());
     if (CanClose)
         event->accept();
     else
@@ -368,6 +444,7 @@ void TForm1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     updateMinimumSize();
+    fitStatusLine();
 }
 
 void TForm1::moveEvent(QMoveEvent* event)

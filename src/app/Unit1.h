@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ElidedLabel.h"
 #include "app/QtDesktop.h"
 #include "commands/RunState.h"
 #include "ui_TForm1.h"
@@ -16,6 +17,7 @@
 
 namespace tarnwick {
 
+class EventsPanel;
 class KeptFileDialog;
 class OutsideLogs;
 class TForm2;
@@ -40,9 +42,12 @@ public:
     QString statusLine() const { return statusLine_; }
     void setStatusLine(const QString& text);
 
-    /// The chart's readout at the right of the status bar (readings, span, min, max, mean).
-    QString chartReadout() const { return readout_->text(); }
+    /// The chart's readout at the right of the status bar (readings, span, min, max, mean),
+    /// whole, however much of it the bar shows.
+    QString chartReadout() const { return readout_->fullText(); }
     void setChartReadout(const QString& text);
+    /// How many damaged lines the chart leaves out; the readout says so.
+    void setLinesLeftOut(std::size_t count);
 
     /// Queues logs given from outside the menus, charted once the event loop runs as Open
     /// and Add would chart them. With `ontoChart`, a window that shows a chart gets them all
@@ -52,6 +57,9 @@ public:
     /// A later start of the program handed over its logs: the window comes to the front
     /// and charts them as the command line does.
     void logsHandedOver(const QStringList& logs);
+    /// View > Events: what the battery did in the chart shown.
+    EventsPanel* eventsPanel() const { return eventsPanel_; }
+
     /// Raises the window over the others, back from the taskbar if minimised.
     void bringToFront();
 
@@ -101,6 +109,10 @@ private:
     void updateMinimumSize();
     void chartOutsideLogs(const QStringList& logs, bool ontoChart);
     void setLoading(bool loading);
+    void showReadout();
+    void fitStatusLine();
+    /// The browser drew a chart: the events panel looks at its readings.
+    void chartShown();
     bool showsChart() const;
 
     std::string programFolder_;
@@ -111,9 +123,13 @@ private:
     QString statusLine_;
     bool closeWhenLoaded_ = false;
     std::vector<QAction*> enabledBeforeLoad_;
-    QLabel* readout_ = nullptr;
+    ElidedLabel* readout_ = nullptr;
+    QString pageReadout_; ///< as the page last reported it
+    std::size_t linesLeftOut_ = 0;
     OutsideLogs* outsideLogs_ = nullptr;
     TForm2* Form2_ = nullptr;
+    EventsPanel* eventsPanel_ = nullptr;
+    bool eventsPanelPlaced_ = false; ///< its remembered place was restored with the first chart
     QSize designedSize_;
 };
 

@@ -20,6 +20,9 @@ int main(int argc, char* argv[])
     tarnwick::BrowserView::prepareApplication();
     QApplication application(argc, argv);
     application.setDesktopFileName(QStringLiteral("tarnwick"));
+    // Where QSettings keeps the panel's place and the battery kind: ~/.config/Tarnwick/Tarnwick.conf.
+    application.setOrganizationName(QStringLiteral("Tarnwick"));
+    application.setApplicationName(QStringLiteral("Tarnwick"));
     // Made absolute now: the window moves the current directory to the program folder.
     const QStringList logs = tarnwick::logsOnCommandLine(application.arguments(), QDir::currentPath());
 

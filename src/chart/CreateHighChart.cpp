@@ -208,6 +208,7 @@ BuiltChart createFrom(const std::string& programFolder, Text&& text, const First
         ConversionOptions options;
         options.threads = build.threads;
         options.columns = build.fastChart && page.builtIn() && (!previous || previousFast);
+        options.leaveOut = build.chartRest;
         options.control = build.control;
         if (previous)
             options.linesBefore = previous->lines;
@@ -216,6 +217,7 @@ BuiltChart createFrom(const std::string& programFolder, Text&& text, const First
             [&](std::string_view series, const FirstReading& first) { page.write(series, first.date); },
             options);
         chart.first = std::move(log.first);
+        chart.leftOut = std::move(log.leftOut);
         // The last moment to stop: from here on the page is put in place.
         if (build.control)
             build.control->check();

@@ -3,6 +3,7 @@
 #include "base/LoadControl.h"
 #include "chart/FastChart.h"
 #include "chart/FirstReading.h"
+#include "chart/LineFault.h"
 
 #include <cstddef>
 #include <exception>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -19,6 +21,8 @@ struct ChartBuild {
     unsigned threads = 0;
     /// Whether the caller shows the chart and wants the fast one where there is one.
     bool fastChart = true;
+    /// Whether lines that cannot be converted are left out instead of stopping the chart.
+    bool chartRest = false;
     /// Told how far the conversion is and asked whether to stop; may be null.
     const LoadControl* control = nullptr;
     /// Runs once the page is written, before it is put in place; what it throws (other than
@@ -48,6 +52,7 @@ struct BuiltChart {
     std::shared_ptr<const FastChart> fast;
     FirstReading first; ///< as convertLog gives it; its date is the page title's
     PageLayout layout; ///< of the page written
+    std::vector<LineFault> leftOut; ///< with `chartRest`, the log's lines left out
 };
 
 /// Turns the log at `logPath` into the chart page of `programFolder`'s js folder; the first

@@ -50,4 +50,33 @@ double dateUtc(std::int64_t year, std::int64_t month, std::int64_t day, std::int
     return static_cast<double>(value);
 }
 
+double scriptDateUtc(const double* arguments, std::size_t count)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    if (count < 2)
+        return kNaN;
+    double whole[7] = { 0, 0, 1, 0, 0, 0, 0 };
+    for (std::size_t i = 0; i < count && i < 7; ++i) {
+        if (!std::isfinite(arguments[i]))
+            return kNaN;
+        whole[i] = std::trunc(arguments[i]) + 0.0; // -0 reads as 0
+    }
+    double year = whole[0];
+    if (year >= 0 && year <= 99)
+        year += 1900;
+    const double wholeYear = year + std::floor(whole[1] / 12);
+    // Far beyond the 275,760 years a script date reaches either way; keeps the day count exact.
+    if (std::abs(wholeYear) > 400'000)
+        return kNaN;
+    const double monthInYear = whole[1] - std::floor(whole[1] / 12) * 12;
+    const double days = static_cast<double>(daysToMonthStart(
+                            static_cast<std::int64_t>(wholeYear), static_cast<std::int64_t>(monthInYear) + 1))
+        + whole[2] - 1;
+    const double time = whole[3] * 3'600'000 + whole[4] * 60'000 + whole[5] * 1000 + whole[6];
+    const double value = days * static_cast<double>(kMsPerDay) + time;
+    if (!(std::abs(value) <= kLargestTime))
+        return kNaN;
+    return std::trunc(value) + 0.0;
+}
+
 } // namespace tarnwick

@@ -39,6 +39,7 @@ public:
         : text_(text)
         , write_(write)
         , columns_(options.columns)
+        , leaveOut_(options.leaveOut)
         , release_(release)
         , control_(options.control)
         , linesBefore_(options.linesBefore)
@@ -134,7 +135,7 @@ private:
     void convert(std::string_view piece, Slot& slot)
     {
         try {
-            convertChunk(piece, columns_ && plain_.load(std::memory_order_relaxed), slot.chunk);
+            convertChunk(piece, columns_ && plain_.load(std::memory_order_relaxed), slot.chunk, leaveOut_);
             if (!slot.chunk.plain)
                 plain_.store(false, std::memory_order_relaxed);
         } catch (...) {
@@ -174,10 +175,10 @@ private:
         FirstReading& first = result_.first;
         if (chunk.recorded && first.time.empty())
             first = { chunk.date, chunk.time };
-        if (chunk.fault) {
-            const std::size_t line = linesBefore_ + chunk.fault->line;
-            throw ChartError("Line " + std::to_string(line) + ": " + chunk.fault->message, first, line);
-        }
+        if (chunk.fault)
+            throw ChartError(linesBefore_ + chunk.fault->line, chunk.fault->message, first);
+        for (LineFault& fault : chunk.leftOut)
+            result_.leftOut.push_back({ linesBefore_ + fault.line, std::move(fault.message) });
         linesBefore_ += chunk.lines;
         if (chunk.text.size() != 0) {
             if (!opened_)
@@ -217,6 +218,7 @@ private:
     std::string_view text_;
     const SeriesWriter& write_;
     const bool columns_;
+    const bool leaveOut_;
     const bool release_;
     const LoadControl* control_;
     std::size_t reportedPercent_ = 0;

@@ -1,7 +1,10 @@
 // tarnwick-chart: builds the chart page from logs without the window, as Open and Add do.
+#include "analysis/AnalyseBattery.h"
+#include "analysis/ReportCsv.h"
 #include "base/Error.h"
 #include "base/FolderPath.h"
 #include "chart/ProgramPaths.h"
+#include "chart/SeriesTextReader.h"
 #include "cli/PageOnlyDesktop.h"
 #include "commands/LogCommands.h"
 #include "commands/RunState.h"
@@ -17,7 +20,8 @@
 
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: tarnwick-chart [--folder DIR] LOG [LOG ...]
+constexpr std::string_view kUsage
+    = R"(Usage: tarnwick-chart [--folder DIR] [--chart-rest] [--events] [--days] [--battery KIND] LOG [LOG ...]
 
 Builds the battery voltage chart page from logger CSV logs ("dd/mm/yyyy hh:mm:ss,volts"),
 exactly as the Tarnwick program does, and prints the page's path.
@@ -33,10 +37,35 @@ chart template.
 On success the page's path is printed and the exit status is 0. On failure the error is
 printed to standard error, the exit status is 1, and the page is left as it was.
 
+With --events or --days the page is written the same way, and what the battery did in the
+chart's readings is printed instead of the page's path, as CSV with a header line:
+--events one line per crank, low or flat spell, charge and gap
+("kind,start,end,seconds,lowest_v,highest_v,rating"), --days one line per day
+("day,readings,lowest_v,lowest_at,highest_v,mean_v,resting_v,charge_pct"); both: the events,
+an empty line, the days. Notes on the answer go to standard error.
+
+A line that cannot be charted (cut short, empty, garbage, or a value the page would refuse)
+stops the chart and names the log and the line. With --chart-rest such lines are left out
+instead, each listed on standard error as "left out: LOG, line N: problem"; the logs
+themselves and DIR/js/New.csv keep every line.
+
 Options:
-  --folder DIR   the folder that holds js/ (the program folder)
-  --help         show this text
+  --folder DIR     the folder that holds js/ (the program folder)
+  --chart-rest     leave out the lines that cannot be charted and chart the rest
+  --events         print the events of the chart
+  --days           print the day-by-day summary of the chart
+  --battery KIND   lead-acid (the default) or lifepo4
+  --help           show this text
 )";
+
+struct Request {
+    std::string folder = ".";
+    std::vector<std::string> logs;
+    bool events = false;
+    bool days = false;
+    bool chartRest = false;
+    tarnwick::BatteryKind battery = tarnwick::BatteryKind::leadAcid;
+};
 
 // The program folder's form: absolute, without a trailing "/" except at the root.
 std::string programFolderFrom(const std::string& folder)
@@ -44,7 +73,12 @@ std::string programFolderFrom(const std::string& folder)
     return tarnwick::withoutTrailingSlashes(std::filesystem::absolute(folder).lexically_normal().string());
 }
 
-void writeChartPage(const std::string& programFolder, const std::vector<std::string>& logs)
+struct Charted {
+    std::string log; ///< the one log, or the merged log of several
+    std::vector<std::string> leftOut; ///< the damaged lines left out, when charting the rest
+};
+
+Charted writeChartPage(const std::string& programFolder, const std::vector<std::string>& logs, bool chartRest)
 {
     // DIR itself too, when it is missing; a failure shows as start-up's "Cannot create folder".
     std::error_code ignored;
@@ -58,17 +92,34 @@ void writeChartPage(const std::string& programFolder, const std::vector<std::str
     // Nothing here shows the chart, so the readings are not wanted as columns.
     tarnwick::ChartBuild build;
     build.fastChart = false;
+    build.chartRest = chartRest;
     tarnwick::RunState state;
     tarnwick::PageOnlyDesktop desktop;
     tarnwick::openAndAddLogs(programFolder, state, desktop, fullPaths, false, build);
+    return { state.CurrentLogFile, desktop.leftOut };
+}
+
+void printReport(const Request& request, const std::string& chartLog)
+{
+    const tarnwick::BatteryReport report
+        = tarnwick::analyseBattery(tarnwick::logColumns(chartLog, request.chartRest), request.battery);
+    std::string out;
+    if (request.events)
+        out += tarnwick::eventsCsv(report);
+    if (request.events && request.days)
+        out += '\n';
+    if (request.days)
+        out += tarnwick::daysCsv(report);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (const std::string& note : report.notes)
+        std::fprintf(stderr, "tarnwick-chart: %s\n", note.c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string folder = ".";
-    std::vector<std::string> logs;
+    Request request;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -76,28 +127,48 @@ int main(int argc, char** argv)
             return 0;
         }
         if (arg == "--folder" && i + 1 < argc) {
-            folder = argv[++i];
+            request.folder = argv[++i];
         } else if (arg.starts_with("--folder=")) {
-            folder = std::string(arg.substr(9));
+            request.folder = std::string(arg.substr(9));
+        } else if (arg == "--chart-rest") {
+            request.chartRest = true;
+        } else if (arg == "--events") {
+            request.events = true;
+        } else if (arg == "--days") {
+            request.days = true;
+        } else if ((arg == "--battery" && i + 1 < argc) || arg.starts_with("--battery=")) {
+            const std::string_view name = arg == "--battery" ? std::string_view(argv[++i]) : arg.substr(10);
+            const auto kind = tarnwick::batteryKindNamed(name);
+            if (!kind) {
+                std::fprintf(stderr, "tarnwick-chart: unknown battery kind %.*s (lead-acid or lifepo4)\n",
+                    static_cast<int>(name.size()), name.data());
+                return 2;
+            }
+            request.battery = *kind;
         } else if (arg == "--") {
-            logs.insert(logs.end(), argv + i + 1, argv + argc);
+            request.logs.insert(request.logs.end(), argv + i + 1, argv + argc);
             break;
         } else if (arg.starts_with("-") && arg != "-") {
             std::fprintf(stderr, "tarnwick-chart: unknown option %s\n\n%s", argv[i], kUsage.data());
             return 2;
         } else {
-            logs.emplace_back(arg);
+            request.logs.emplace_back(arg);
         }
     }
-    if (logs.empty()) {
+    if (request.logs.empty()) {
         std::fprintf(stderr, "%s", kUsage.data());
         return 2;
     }
 
     try {
-        const std::string programFolder = programFolderFrom(folder);
-        writeChartPage(programFolder, logs);
-        std::printf("%s\n", tarnwick::chartPagePath(programFolder).c_str());
+        const std::string programFolder = programFolderFrom(request.folder);
+        const Charted chart = writeChartPage(programFolder, request.logs, request.chartRest);
+        for (const std::string& line : chart.leftOut)
+            std::fprintf(stderr, "left out: %s\n", line.c_str());
+        if (request.events || request.days)
+            printReport(request, chart.log);
+        else
+            std::printf("%s\n", tarnwick::chartPagePath(programFolder).c_str());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", tarnwick::errorBoxText(e.what()).c_str());

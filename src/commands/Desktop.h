@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -38,6 +39,9 @@ public:
     /// and throws what it threw. A window keeps answering meanwhile, shows what `work`
     /// reports and may stop it: `work` then throws Cancelled.
     virtual void runLoad(const std::function<void(const LoadControl&)>& work) { work(LoadControl()); }
+    /// Before each chart is shown: the lines of its log that were left out as damaged, each
+    /// as "<log>, line <n>: <message>"; empty for a chart of every line.
+    virtual void linesLeftOut(const std::vector<std::string>& lines) { (void)lines; }
     /// Moves one file to the desktop trash, recorded there as coming from `origin` (where
     /// the trash's Restore puts it back). Where it lies in the trash once it verifiably
     /// arrived there, else nothing.

@@ -31,6 +31,14 @@ void addChosenLog(const std::string& programFolder, RunState& state, Desktop& de
 /// one pass and shown once. An error stops the rest; what the logs before it did stays.
 void openAndAddLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
     const std::vector<std::string>& logs, bool ontoChart = false, const ChartBuild& build = {});
+/// One Add the long way: the current log and `log` read and merged into the merged log,
+/// which is then charted whole. What openAndAddLogs leaves is always what these leave.
+void addOneLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
+    const ChartBuild& build = {});
+/// The logs one by one: the first opened (added with `ontoChart`), each further one added
+/// by addOneLog. A line that stops the chart offers to chart the rest, the later logs too.
+void chainOpenAndAdds(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const std::vector<std::string>& logs, bool ontoChart = false, const ChartBuild& build = {});
 /// File > Save CSV File As... (or Save Chart CSV File As...)
 void saveLogAs(const std::string& programFolder, const RunState& state, Desktop& desktop, LocalDate today);
 /// Edit > Move CSV file to Recycle Bin

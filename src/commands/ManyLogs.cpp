@@ -40,13 +40,6 @@ std::size_t sizeOf(const std::string& path)
     return ec ? 0 : static_cast<std::size_t>(size);
 }
 
-void writeMerged(const std::string& path, std::string_view text)
-{
-    ReplacingFile file(path);
-    file.write(text);
-    file.commit();
-}
-
 // Ends a chart build whose merged log could not be written.
 struct MergedLogUnwritten { };
 
@@ -56,7 +49,6 @@ struct Pass {
     std::exception_ptr readFailure; ///< the log that could not be read; the rest unread
     std::exception_ptr writeFailure; ///< the merged log could not be written
     std::exception_ptr chartFailure; ///< the merged log could not be charted
-    std::size_t failedLine = 0; ///< the line that stopped the chart, 0 for none
     BuiltChart chart;
 };
 
@@ -97,6 +89,9 @@ private:
         // Kept again only by a pass that writes the merged log and its chart whole.
         const std::shared_ptr<const MergedChart> charted = std::move(state_.mergedChart);
         state_.mergedChart.reset();
+        // Charting the rest of damaged logs goes log by log, as the user asked for it.
+        if (build_.chartRest)
+            return chainOpenAndAdds(programFolder_, state_, desktop_, logs_, ontoChart_, build_);
         if (charted && extends(*charted, recorded) && extend(*charted, recorded))
             return;
         Pass pass;
@@ -105,22 +100,29 @@ private:
 
         if (!text || text->parts() < 2)
             return openOnly(pass.readFailure);
-        if (pass.writeFailure) {
-            // As the first Add that could not write the merged log.
-            if (!ontoChart_)
-                openChosenLog(programFolder_, state_, desktop_, logs_.front(), build_);
-            desktop_.setStatusLine(addedText(1));
-            std::rethrow_exception(pass.writeFailure);
-        }
-        if (pass.chartFailure)
-            return stopAtPart(*text, pass);
-
-        succeed(pass, text->parts() - 1);
+        // Nothing is written yet: the logs go one by one, which tells which Add failed and
+        // how, and offers what that Add offers.
+        if (pass.writeFailure || pass.chartFailure)
+            return chainOpenAndAdds(programFolder_, state_, desktop_, logs_, ontoChart_, build_);
+        succeed(pass, text->parts() - 1, text->linesOf(0));
     }
 
     // The merged log and its chart, all written: the run state and the window follow.
-    void succeed(Pass& pass, std::size_t lastPart)
+    // `baseLines`: the lines of the log the first Add added to.
+    void succeed(Pass& pass, std::size_t lastPart, std::size_t baseLines)
     {
+        // The parts as the chain of Adds records them.
+        const MergedText& text = *pass.text;
+        const std::size_t first = text.parts() - lastPart;
+        std::size_t known = 0;
+        for (const LogPart& part : state_.LogParts)
+            known += part.lines;
+        if (first == 1 && (!ontoChart_ || state_.LogParts.size() < 2 || known != baseLines))
+            state_.LogParts = { LogPart { base_, baseLines } };
+        else if (first == 0 && (state_.LogParts.size() < 2 || known != baseLines))
+            state_.LogParts = { LogPart { base_, baseLines } };
+        for (std::size_t part = first; part < text.parts(); ++part)
+            state_.LogParts.push_back(LogPart { logOf(part - first + 1), text.linesOf(part) });
         state_.CurrentLogFile = merged_;
         state_.FirstReadingDate = pass.chart.first.date;
         state_.FirstReadingTime = pass.chart.first.time;
@@ -129,6 +131,7 @@ private:
         if (pass.chart.layout.extendable && page && merged)
             state_.mergedChart = std::make_shared<const MergedChart>(
                 MergedChart { pass.chart.layout, pass.chart.fast, *page, *merged });
+        desktop_.linesLeftOut({});
         show(std::move(pass.chart.fast));
         desktop_.setStatusLine(addedText(lastPart));
         if (pass.readFailure)
@@ -139,7 +142,7 @@ private:
     // added logs alone need reading and converting.
     bool extends(const MergedChart& charted, const FirstReading& recorded) const
     {
-        if (!ontoChart_ || recorded.time.empty() || state_.CurrentLogFile != merged_
+        if (!ontoChart_ || build_.chartRest || recorded.time.empty() || state_.CurrentLogFile != merged_
             || !charted.layout.extendable)
             return false;
         for (const std::string& log : logs_)
@@ -187,6 +190,7 @@ private:
                 pass.chart = ExtendHighChart(
                     programFolder_, charted.layout, charted.fast.get(), text.view(), recorded, build);
             } catch (const MergedLogUnwritten&) {
+                longRoad = true;
             } catch (const StalePage&) {
                 longRoad = true;
             } catch (const ChartError&) {
@@ -201,11 +205,7 @@ private:
             return false;
         if (!pass.text || pass.text->parts() == 0)
             std::rethrow_exception(pass.readFailure);
-        if (pass.writeFailure) {
-            desktop_.setStatusLine(addedText(1));
-            std::rethrow_exception(pass.writeFailure);
-        }
-        succeed(pass, pass.text->parts());
+        succeed(pass, pass.text->parts(), charted.layout.lines);
         return true;
     }
 
@@ -339,7 +339,6 @@ private:
                 return;
             }
             pass.chartFailure = std::current_exception();
-            pass.failedLine = error.line();
             return;
         }
         try {
@@ -357,41 +356,6 @@ private:
             openChosenLog(programFolder_, state_, desktop_, logs_.front(), build_);
         if (failure)
             std::rethrow_exception(failure);
-    }
-
-    // The chart stopped in part `part`: the chain's Adds up to the one before it went
-    // through, then that Add wrote the merged log and could not chart it.
-    void stopAtPart(const MergedText& text, Pass& pass)
-    {
-        std::size_t part = pass.failedLine == 0 ? 1 : text.partOfLine(pass.failedLine);
-        if (part == 0 && !ontoChart_)
-            return openOnly(pass.chartFailure);
-        part = std::max<std::size_t>(part, 1);
-        if (part == 1 && !ontoChart_) {
-            openChosenLog(programFolder_, state_, desktop_, logs_.front(), build_);
-        } else if (part >= 2) {
-            BuiltChart chart;
-            const FirstReading recorded = ontoChart_
-                ? FirstReading { state_.FirstReadingDate, state_.FirstReadingTime }
-                : FirstReading {};
-            desktop_.runLoad([&](const LoadControl& control) {
-                ChartBuild build = build_;
-                build.control = &control;
-                chart = CreateHighChartFromText(programFolder_, text.firstParts(part), recorded, build);
-            });
-            state_.CurrentLogFile = merged_;
-            show(std::move(chart.fast));
-        }
-        desktop_.setStatusLine(addedText(part));
-        writeMerged(merged_, text.firstParts(part + 1));
-        state_.CurrentLogFile = merged_;
-        try {
-            std::rethrow_exception(pass.chartFailure);
-        } catch (const ChartError& error) {
-            state_.FirstReadingDate = error.first().date;
-            state_.FirstReadingTime = error.first().time;
-            throw;
-        }
     }
 
     void show(std::shared_ptr<const FastChart> fast)

@@ -30,6 +30,11 @@ public:
     void appendItself();
 
     std::size_t parts() const { return ends_.size(); }
+    /// The lines of part `part`.
+    std::size_t linesOf(std::size_t part) const
+    {
+        return ends_[part].lines - (part == 0 ? linesBefore_ : ends_[part - 1].lines);
+    }
     std::string_view view() const { return buffer_.view(); }
     /// The merged text of the first `count` parts.
     std::string_view firstParts(std::size_t count) const;
@@ -44,6 +49,7 @@ private:
 
     TextBuffer buffer_;
     std::size_t lines_ = 0;
+    std::size_t linesBefore_ = 0; ///< none: a merged text starts empty
     std::vector<End> ends_; ///< where each part ends, in bytes and lines
 };
 

@@ -1,15 +1,23 @@
+#include "base/ErrorWithChoice.h"
 #include "base/FileIo.h"
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
 #include "commands/LogCommands.h"
+#include "commands/LogLineName.h"
 #include "commands/MergeLogs.h"
+
+#include <functional>
+#include <numeric>
 
 namespace tarnwick {
 
 namespace {
 
 constexpr const char* kOpenFilter = "CVS files (*.csv)|*.csv|All files (*.*)|*.*";
+constexpr const char* kChartRest = "Chart the Rest";
+
+using ShowChart = std::function<void(std::shared_ptr<const FastChart>)>;
 
 void record(RunState& state, const FirstReading& first)
 {
@@ -17,24 +25,40 @@ void record(RunState& state, const FirstReading& first)
     state.FirstReadingTime = first.time;
 }
 
-// Charts `log` and records its first reading, also when the build fails after reaching it.
-std::shared_ptr<const FastChart> chartLog(const std::string& programFolder, const std::string& log,
-    RunState& state, Desktop& desktop, const ChartBuild& build)
+// Charts the current log and records its first reading, also when the build fails after
+// reaching it; `show` finishes the command once the page is there. A line that stops the
+// chart is named by its own log, and the error offers to chart the rest without it.
+void chartCurrentLog(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const ChartBuild& build, const ShowChart& show)
 {
-    const FirstReading recorded { state.FirstReadingDate, state.FirstReadingTime };
+    const FirstReading before { state.FirstReadingDate, state.FirstReadingTime };
+    BuiltChart chart;
     try {
-        BuiltChart chart;
         desktop.runLoad([&](const LoadControl& control) {
             ChartBuild withControl = build;
             withControl.control = &control;
-            chart = CreateHighChart(programFolder, log, recorded, withControl);
+            chart = CreateHighChart(programFolder, state.CurrentLogFile, before, withControl);
         });
-        record(state, chart.first);
-        return std::move(chart.fast);
     } catch (const ChartError& error) {
         record(state, error.first());
-        throw;
+        if (error.line() == 0)
+            throw;
+        ChartBuild rest = build;
+        rest.chartRest = true;
+        throw ErrorWithChoice(logLineText(state.LogParts, error.line(), error.lineMessage()), kChartRest,
+            [programFolder, &state, &desktop, rest, show, before] {
+                // As it stood before the failed build: a left-out line records nothing.
+                record(state, before);
+                chartCurrentLog(programFolder, state, desktop, rest, show);
+            });
     }
+    record(state, chart.first);
+    std::vector<std::string> leftOut;
+    leftOut.reserve(chart.leftOut.size());
+    for (const LineFault& fault : chart.leftOut)
+        leftOut.push_back(logLineText(state.LogParts, fault.line, fault.message));
+    desktop.linesLeftOut(leftOut);
+    show(std::move(chart.fast));
 }
 
 } // namespace
@@ -58,19 +82,20 @@ void openChosenLog(const std::string& programFolder, RunState& state, Desktop& d
     state.FirstReadingTime.clear();
     // Set before the build, so it names the chosen file also when the build fails.
     state.CurrentLogFile = log;
-    std::shared_ptr<const FastChart> fast;
+    state.LogParts = { LogPart { log, 0 } };
     try {
-        fast = chartLog(programFolder, state.CurrentLogFile, state, desktop, build);
+        chartCurrentLog(programFolder, state, desktop, build, [programFolder, &state, &desktop](auto fast) {
+            const std::string page = chartPagePath(programFolder);
+            if (fileExists(page))
+                desktop.navigate(page, std::move(fast));
+            desktop.setViewMenuEnabled(fileExists(state.CurrentLogFile));
+            desktop.setStatusLine(state.CurrentLogFile);
+        });
     } catch (const Cancelled&) {
         // A stopped build changes nothing, as if the log had not been chosen.
         state = before;
         throw;
     }
-    const std::string page = chartPagePath(programFolder);
-    if (fileExists(page))
-        desktop.navigate(page, std::move(fast));
-    desktop.setViewMenuEnabled(fileExists(state.CurrentLogFile));
-    desktop.setStatusLine(state.CurrentLogFile);
 }
 
 void addLog(const std::string& programFolder, RunState& state, Desktop& desktop)
@@ -79,6 +104,57 @@ void addLog(const std::string& programFolder, RunState& state, Desktop& desktop)
     const auto chosen = desktop.chooseLogToOpen("");
     if (chosen)
         addChosenLog(programFolder, state, desktop, *chosen);
+}
+
+void addOneLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
+    const ChartBuild& build)
+{
+    state.mergedChart.reset();
+    const std::string merged = mergedLogPath(programFolder);
+    // Both logs are read before the status line changes and before the merged log is
+    // written, which may be the current log itself after an earlier Add.
+    const MergedLines lines = mergeLogs(state.CurrentLogFile, log, merged,
+        [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + log); });
+    const std::size_t known = std::accumulate(state.LogParts.begin(), state.LogParts.end(), std::size_t { 0 },
+        [](std::size_t sum, const LogPart& part) { return sum + part.lines; });
+    // An opened log's lines are counted here; a merged log that no longer holds its parts'
+    // lines counts as one log of its own.
+    if (state.LogParts.size() < 2 || known != lines.current)
+        state.LogParts = { LogPart { state.CurrentLogFile, lines.current } };
+    state.LogParts.push_back(LogPart { log, lines.added });
+    state.CurrentLogFile = merged;
+    chartCurrentLog(programFolder, state, desktop, build, [programFolder, &desktop](auto fast) {
+        const std::string page = joinedChartPagePath(programFolder);
+        if (fileExists(page))
+            desktop.navigate(page, std::move(fast));
+    });
+}
+
+void chainOpenAndAdds(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const std::vector<std::string>& logs, bool ontoChart, const ChartBuild& build)
+{
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        try {
+            if (ontoChart || i > 0)
+                addOneLog(programFolder, state, desktop, logs[i], build);
+            else
+                openChosenLog(programFolder, state, desktop, logs[i], build);
+        } catch (const ErrorWithChoice& error) {
+            if (i + 1 == logs.size())
+                throw;
+            // Charting the rest goes on with the logs after this one, leaving out their
+            // damaged lines too.
+            const std::vector<std::string> later(
+                logs.begin() + static_cast<std::ptrdiff_t>(i) + 1, logs.end());
+            ChartBuild rest = build;
+            rest.chartRest = true;
+            throw ErrorWithChoice(error.what(), error.choice(),
+                [programFolder, &state, &desktop, later, rest, accept = error.accept()] {
+                    accept();
+                    chainOpenAndAdds(programFolder, state, desktop, later, true, rest);
+                });
+        }
+    }
 }
 
 } // namespace tarnwick

@@ -273,6 +273,7 @@ void WindowTest::layoutAndMenuTree()
         "  Add CSV file to chart...",
         "View",
         "  CSV File As Text",
+        "  Events",
         "Help",
         "  About...",
         "  -",

@@ -2,11 +2,11 @@
 // of start-up and close.
 #include "CommandsTest.h"
 #include "base/Error.h"
+#include "base/ErrorWithChoice.h"
 #include "base/FileIo.h"
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
 #include "commands/LogCommands.h"
-#include "commands/MergeLogs.h"
 #include "commands/WorkingFiles.h"
 
 #include <gtest/gtest.h>
@@ -67,27 +67,6 @@ public:
 
 class OnePassTest : public CommandsTest {
 protected:
-    // Add as it went before logs were merged in one pass: both logs read and merged into
-    // the merged log, which is then charted from the file.
-    void chainedAdd(tarnwick::RunState& state, tarnwick::Desktop& desktop, const std::string& log)
-    {
-        tarnwick::mergeLogs(state.CurrentLogFile, log, merged(),
-            [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + log); });
-        state.CurrentLogFile = merged();
-        try {
-            auto chart = tarnwick::CreateHighChart(
-                program_, merged(), { state.FirstReadingDate, state.FirstReadingTime });
-            state.FirstReadingDate = chart.first.date;
-            state.FirstReadingTime = chart.first.time;
-            if (tarnwick::fileExists(page()))
-                desktop.navigate(page(), std::move(chart.fast));
-        } catch (const tarnwick::ChartError& error) {
-            state.FirstReadingDate = error.first().date;
-            state.FirstReadingTime = error.first().time;
-            throw;
-        }
-    }
-
     // The world before a run: the merged log and page of an earlier session.
     void startWorld(tarnwick::RunState& state)
     {
@@ -113,20 +92,18 @@ protected:
                         : logs_.count(name)   ? logs_.at(name)
                                               : (card_ / name).string());
             try {
-                if (onePass) {
+                if (onePass)
                     tarnwick::openAndAddLogs(program_, state, desktop, paths, ontoChart);
-                } else {
-                    for (std::size_t i = 0; i < paths.size(); ++i) {
-                        if (i == 0 && !ontoChart)
-                            tarnwick::openChosenLog(program_, state, desktop, paths[i]);
-                        else
-                            chainedAdd(state, desktop, paths[i]);
-                    }
-                }
+                else
+                    tarnwick::chainOpenAndAdds(program_, state, desktop, paths, ontoChart);
+            } catch (const tarnwick::ErrorWithChoice& error) {
+                outcome.error = error.what() + std::string(" [") + error.choice() + "]";
             } catch (const tarnwick::Error& error) {
                 outcome.error = error.what();
             }
             outcome.state = { state.CurrentLogFile, state.FirstReadingDate, state.FirstReadingTime };
+            for (const tarnwick::LogPart& part : state.LogParts)
+                outcome.state.push_back(part.path + " " + std::to_string(part.lines));
             outcome.statusLine = desktop.statusLine;
             outcome.viewMenuEnabled = desktop.viewMenuEnabled;
             outcome.shownPage = desktop.shownPage;

@@ -1,0 +1,58 @@
+// The battery analysis over a month-like log of one-second readings, as the window runs it
+// after the chart is shown.
+#include "analysis/AnalyseBattery.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+
+namespace {
+
+// Solar charging by day, an engine start and an evening load, small noise.
+tarnwick::ChartColumns readings(std::size_t n)
+{
+    tarnwick::ChartColumns c;
+    c.times.resize(n);
+    c.volts.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t second = i % 86'400;
+        double v = 12.55 + 0.01 * static_cast<double>((i * 7919) % 11);
+        if (second >= 28'800 && second < 28'803)
+            v = 9.4;
+        else if (second >= 36'000 && second < 54'000)
+            v = 13.6 + (second >= 40'000 && second < 44'000 ? 0.8 : 0.0);
+        else if (second >= 72'000 && second < 76'000)
+            v = 11.8;
+        c.times[i] = 1.7e12 + 1000.0 * static_cast<double>(i);
+        c.volts[i] = v;
+    }
+    return c;
+}
+
+void analyse(benchmark::State& state)
+{
+    const tarnwick::ChartColumns columns = readings(static_cast<std::size_t>(state.range(0)));
+    const auto threads = static_cast<unsigned>(state.range(1));
+    std::size_t events = 0;
+    for (auto _ : state) {
+        const tarnwick::BatteryReport report
+            = tarnwick::analyseBattery(columns, tarnwick::BatteryKind::leadAcid, threads);
+        events = report.events.size();
+        benchmark::DoNotOptimize(report.days.data());
+    }
+    state.counters["events"] = static_cast<double>(events);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+// threads 0: one per core, as the window runs it.
+BENCHMARK(analyse)
+    ->ArgNames({ "readings", "threads" })
+    ->Args({ 1'000'000, 0 })
+    ->Args({ 10'000'000, 0 })
+    ->Args({ 10'000'000, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();

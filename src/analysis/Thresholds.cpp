@@ -1,0 +1,29 @@
+#include "analysis/Thresholds.h"
+
+#include <initializer_list>
+
+namespace tarnwick {
+
+Thresholds thresholdsFor(BatteryKind kind, int scale)
+{
+    // Lead-acid: the usual engine-start pass mark (9.6 V), 12.0 V about a quarter charged,
+    // 10.5 V fully discharged, 13.2 V only on charge, 14.2 V absorption. LiFePO4 (four
+    // cells): 2.5 V a cell under a starter load, 3.2 V a cell nearly empty at rest, 3.0 V
+    // empty, 3.4 V only on charge, 3.55 V absorption.
+    Thresholds t = kind == BatteryKind::lifepo4 ? Thresholds { 1.5, 10.0, 12.8, 12.0, 13.6, 14.2 }
+                                                : Thresholds { 1.5, 9.6, 12.0, 10.5, 13.2, 14.2 };
+    for (double* value : { &t.crankDrop, &t.crankWeak, &t.low, &t.flat, &t.charge, &t.full })
+        *value *= scale;
+    return t;
+}
+
+int systemScale(std::size_t readings, std::size_t above18, std::size_t above36)
+{
+    if (above36 * 2 > readings)
+        return 4;
+    if (above18 * 2 > readings)
+        return 2;
+    return 1;
+}
+
+} // namespace tarnwick

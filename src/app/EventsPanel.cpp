@@ -1,0 +1,217 @@
+#include "app/EventsPanel.h"
+
+#include "analysis/AnalyseBattery.h"
+#include "app/ReportTableModel.h"
+#include "chart/SeriesTextReader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <exception>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kBatterySetting = "events/battery";
+// A chosen row is shown with this share of its length, and at least this much, either side.
+constexpr double kMarginShare = 0.25;
+constexpr double kLeastMarginMs = 10'000;
+
+struct Outcome {
+    std::shared_ptr<const BatteryReport> report;
+    QString failure;
+};
+
+QTableView* listView(ReportTableModel* model, QWidget* parent)
+{
+    auto* view = new QTableView(parent);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    // Rows of one height the view need not measure: fluid at any number of them.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+} // namespace
+
+EventsPanel::EventsPanel(QWidget* parent)
+    : QDockWidget(QStringLiteral("Events"), parent)
+{
+    setObjectName(QStringLiteral("EventsPanel"));
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* top = new QHBoxLayout;
+    auto* batteryLabel = new QLabel(QStringLiteral("&Battery:"), body);
+    battery_ = new QComboBox(body);
+    battery_->setObjectName(QStringLiteral("BatteryKind"));
+    battery_->addItem(QStringLiteral("Lead-acid"), static_cast<int>(BatteryKind::leadAcid));
+    battery_->addItem(QStringLiteral("LiFePO4"), static_cast<int>(BatteryKind::lifepo4));
+    batteryLabel->setBuddy(battery_);
+    notes_ = new QLabel(body);
+    notes_->setObjectName(QStringLiteral("EventsNotes"));
+    notes_->setTextFormat(Qt::PlainText);
+    notes_->setWordWrap(true);
+    top->addWidget(batteryLabel);
+    top->addWidget(battery_);
+    top->addWidget(notes_, 1);
+    layout->addLayout(top);
+
+    events_ = new ReportTableModel(ReportTableModel::List::events, this);
+    days_ = new ReportTableModel(ReportTableModel::List::days, this);
+    auto* tabs = new QTabWidget(body);
+    tabs->setObjectName(QStringLiteral("EventsTabs"));
+    eventsView_ = listView(events_, tabs);
+    eventsView_->setObjectName(QStringLiteral("EventsList"));
+    daysView_ = listView(days_, tabs);
+    daysView_->setObjectName(QStringLiteral("DaysList"));
+    tabs->addTab(eventsView_, QStringLiteral("&Events"));
+    tabs->addTab(daysView_, QStringLiteral("&Days"));
+    layout->addWidget(tabs, 1);
+    setWidget(body);
+
+    const int remembered
+        = QSettings().value(kBatterySetting, static_cast<int>(BatteryKind::leadAcid)).toInt();
+    battery_->setCurrentIndex(std::max(0, battery_->findData(remembered)));
+    connect(battery_, &QComboBox::currentIndexChanged, this, [this] {
+        QSettings().setValue(kBatterySetting, static_cast<int>(batteryKind()));
+        if (hasChart_)
+            analyse();
+    });
+
+    // The lists' own Ctrl+C copies one cell; rows as CSV are more use.
+    for (QTableView* view : { eventsView_, daysView_ }) {
+        view->installEventFilter(this);
+        auto* copy = new QAction(QStringLiteral("&Copy as CSV"), view);
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetShortcut);
+        connect(
+            copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(selectedCsv()); });
+        view->addAction(copy);
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+
+    for (QTableView* view : { eventsView_, daysView_ }) {
+        auto* model = static_cast<ReportTableModel*>(view->model());
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, model](const QModelIndex& current) {
+                if (current.isValid())
+                    rowChosen(*model, current.row());
+            });
+    }
+}
+
+EventsPanel::~EventsPanel() = default;
+
+bool EventsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(selectedCsv());
+        return true;
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+BatteryKind EventsPanel::batteryKind() const
+{
+    return static_cast<BatteryKind>(battery_->currentData().toInt());
+}
+
+void EventsPanel::setBatteryKind(BatteryKind kind)
+{
+    battery_->setCurrentIndex(battery_->findData(static_cast<int>(kind)));
+}
+
+void EventsPanel::chartShown(
+    std::shared_ptr<const FastChart> fast, const std::string& chartLog, bool leaveOutDamaged)
+{
+    fast_ = std::move(fast);
+    chartLog_ = chartLog;
+    leaveOutDamaged_ = leaveOutDamaged;
+    hasChart_ = true;
+    analyse();
+}
+
+void EventsPanel::analyse()
+{
+    const int generation = ++generation_;
+    notes_->setText(QStringLiteral("Looking at the readings..."));
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, generation] {
+        const Outcome outcome = watcher->result();
+        watcher->deleteLater();
+        showReport(generation, outcome.report, outcome.failure);
+    });
+    // The worker holds what it reads: the chart's columns stay alive while it runs.
+    watcher->setFuture(
+        QtConcurrent::run([fast = fast_, log = chartLog_, leaveOut = leaveOutDamaged_, kind = batteryKind()] {
+            try {
+                auto report
+                    = std::make_shared<BatteryReport>(fast ? analyseBattery(fast->columns, kind)
+                                                           : analyseBattery(logColumns(log, leaveOut), kind));
+                return Outcome { std::move(report), {} };
+            } catch (const std::exception& e) {
+                return Outcome { nullptr, QString::fromStdString(e.what()) };
+            }
+        }));
+}
+
+void EventsPanel::showReport(
+    int generation, std::shared_ptr<const BatteryReport> report, const QString& failure)
+{
+    if (generation != generation_)
+        return;
+    events_->setReport(report);
+    days_->setReport(report);
+    if (!report) {
+        notes_->setText(QStringLiteral("The readings could not be looked at: ") + failure);
+    } else {
+        QStringList notes;
+        for (const std::string& note : report->notes)
+            notes << QString::fromStdString(note);
+        notes_->setText(notes.join(QLatin1Char(' ')));
+    }
+    emit analysed();
+}
+
+QString EventsPanel::selectedCsv() const
+{
+    const QTableView* view = daysView_->isVisible() ? daysView_ : eventsView_;
+    const auto* model = static_cast<const ReportTableModel*>(view->model());
+    QModelIndexList rows = view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+        [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QString csv = model->csvHeader() + QLatin1Char('\n');
+    for (const QModelIndex& row : rows)
+        csv += model->csvLine(row.row()) + QLatin1Char('\n');
+    return csv;
+}
+
+void EventsPanel::rowChosen(const ReportTableModel& model, int row)
+{
+    const auto [from, to] = model.span(row);
+    const double margin = std::max((to - from) * kMarginShare, kLeastMarginMs);
+    emit spanChosen(from - margin, to + margin);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "analysis/BatteryKind.h"
+#include "analysis/BatteryReport.h"
+#include "chart/FastChart.h"
+
+#include <QDockWidget>
+
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace tarnwick {
+
+class ReportTableModel;
+
+/// View > Events: what the battery did in the chart shown, as two lists, Events and Days.
+/// The analysis runs on a worker thread once the chart is drawn; the lists follow when it
+/// is done, and a newer chart or battery kind makes an older answer count for nothing.
+class EventsPanel : public QDockWidget {
+    Q_OBJECT
+public:
+    explicit EventsPanel(QWidget* parent = nullptr);
+    ~EventsPanel() override;
+
+    /// The chart now shown: its readings as the fast road holds them, or, when it has none,
+    /// the log it was made of, read again on the worker.
+    void chartShown(
+        std::shared_ptr<const FastChart> fast, const std::string& chartLog, bool leaveOutDamaged = false);
+
+    BatteryKind batteryKind() const;
+    void setBatteryKind(BatteryKind kind);
+
+    ReportTableModel& events() const { return *events_; }
+    ReportTableModel& days() const { return *days_; }
+    QTableView* eventsView() const { return eventsView_; }
+    QTableView* daysView() const { return daysView_; }
+    /// The selected rows of the list in front as CSV, the header first.
+    QString selectedCsv() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    /// The analysis of the chart shown is in the lists.
+    void analysed();
+    /// A row was chosen: the stretch of the chart it stands for, margin included (ms).
+    void spanChosen(double fromMs, double toMs);
+
+private:
+    void analyse();
+    void showReport(int generation, std::shared_ptr<const BatteryReport> report, const QString& failure);
+    void rowChosen(const ReportTableModel& model, int row);
+
+    QComboBox* battery_ = nullptr;
+    QLabel* notes_ = nullptr;
+    QTableView* eventsView_ = nullptr;
+    QTableView* daysView_ = nullptr;
+    ReportTableModel* events_ = nullptr;
+    ReportTableModel* days_ = nullptr;
+    std::shared_ptr<const FastChart> fast_;
+    std::string chartLog_;
+    bool leaveOutDamaged_ = false; ///< the chart left its damaged lines out
+    bool hasChart_ = false;
+    int generation_ = 0;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,155 @@
+// The window's events panel over logs whose events are known.
+#include "app/EventsPanel.h"
+
+#include "KnownEventLogs.h"
+#include "QtTestSupport.h"
+#include "app/ReportTableModel.h"
+#include "app/Unit1.h"
+#include "platform/BrowserView.h"
+
+#include <QClipboard>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tarnwick::testing;
+using tarnwick::TForm1;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+const tarnwick::test::KnownEventLog& knownLog(const std::string& name)
+{
+    static const auto logs = tarnwick::test::knownEventLogs();
+    for (const auto& log : logs) {
+        if (log.name == name)
+            return log;
+    }
+    qFatal("no known log %s", name.c_str());
+}
+
+QStringList rowsOf(const tarnwick::ReportTableModel& model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.csvLine(row);
+    return rows;
+}
+
+QStringList expectedRows(const std::vector<std::string>& lines)
+{
+    QStringList rows;
+    for (const std::string& line : lines)
+        rows << QString::fromStdString(line);
+    return rows;
+}
+
+} // namespace
+
+class EventsPanelTest : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { tarnwick::BrowserView::prepareApplication(); }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Settings go to a folder of the test's own, emptied here.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
+    void init()
+    {
+        programDir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(programDir_->isValid());
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(QDir::tempPath());
+        programDir_.reset();
+        QSettings().clear();
+    }
+
+    void listsShowWhatTheCommandLinePrints();
+    void batteryKindIsChosenInThePanelAndRemembered();
+
+private:
+    // Charts `log` in a new window and waits for the panel's lists.
+    std::unique_ptr<TForm1> chartedWindow(const std::string& log)
+    {
+        auto form = std::make_unique<TForm1>(programDir_->path().toStdString());
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            return nullptr;
+        const QString path = programDir_->filePath(QStringLiteral("LOG0001.CSV"));
+        writeBytes(path, log);
+        QSignalSpy analysed(form->eventsPanel(), &tarnwick::EventsPanel::analysed);
+        form->queueOutsideLogs({ path });
+        if (!analysed.wait(kWaitMs))
+            return nullptr;
+        return form;
+    }
+
+    std::unique_ptr<QTemporaryDir> programDir_;
+};
+
+void EventsPanelTest::listsShowWhatTheCommandLinePrints()
+{
+    const auto& known = knownLog("cranks");
+    const auto form = chartedWindow(known.log);
+    QVERIFY(form);
+    tarnwick::EventsPanel* panel = form->eventsPanel();
+    QVERIFY(panel->isVisible());
+    QVERIFY(form->findChild<QAction*>(QStringLiteral("mnuEvents"))->isChecked());
+    QCOMPARE(rowsOf(panel->events()), expectedRows(known.events));
+    QCOMPARE(rowsOf(panel->days()), expectedRows(known.days));
+    QCOMPARE(panel->events().data(panel->events().index(1, 6)).toString(), QStringLiteral("healthy"));
+
+    // Both rows selected and copied with Ctrl+C: the command line's CSV.
+    panel->eventsView()->setFocus();
+    panel->eventsView()->selectAll();
+    QTest::keyClick(panel->eventsView(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+        QStringLiteral("kind,start,end,seconds,lowest_v,highest_v,rating\n")
+            + expectedRows(known.events).join('\n') + '\n');
+
+    // Choosing a row asks for its stretch of the chart with a margin either side.
+    QSignalSpy chosen(panel, &tarnwick::EventsPanel::spanChosen);
+    panel->eventsView()->selectRow(0);
+    QTRY_COMPARE(chosen.size(), 1);
+    const double start = panel->events().span(0).first;
+    QVERIFY(chosen[0][0].toDouble() < start);
+    QVERIFY(chosen[0][1].toDouble() > panel->events().span(0).second);
+}
+
+void EventsPanelTest::batteryKindIsChosenInThePanelAndRemembered()
+{
+    const auto& known = knownLog("lifepo4");
+    {
+        const auto form = chartedWindow(known.log);
+        QVERIFY(form);
+        tarnwick::EventsPanel* panel = form->eventsPanel();
+        // As lead-acid, 12.6 V is no low spell.
+        QCOMPARE(rowsOf(panel->events()), QStringList());
+        QSignalSpy analysed(panel, &tarnwick::EventsPanel::analysed);
+        panel->setBatteryKind(tarnwick::BatteryKind::lifepo4);
+        QVERIFY(analysed.wait(kWaitMs));
+        QCOMPARE(rowsOf(panel->events()), expectedRows(known.events));
+        QCOMPARE(rowsOf(panel->days()), expectedRows(known.days));
+        QVERIFY(
+            panel->findChild<QLabel*>(QStringLiteral("EventsNotes"))->text().contains("No state of charge"));
+        form->close();
+    }
+    TForm1 again(programDir_->path().toStdString());
+    QCOMPARE(again.eventsPanel()->batteryKind(), tarnwick::BatteryKind::lifepo4);
+}
+
+QTEST_MAIN(EventsPanelTest)
+#include "EventsPanelTest.moc"

@@ -1,0 +1,114 @@
+// tarnwick-chart --events and --days over generated logs whose events are known.
+#include "KnownEventLogs.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+#include "ToolRun.h"
+#include "chart/ProgramPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> withHeader(const char* header, std::vector<std::string> lines)
+{
+    lines.insert(lines.begin(), header);
+    return lines;
+}
+
+constexpr const char* kEventsHeader = "kind,start,end,seconds,lowest_v,highest_v,rating";
+constexpr const char* kDaysHeader = "day,readings,lowest_v,lowest_at,highest_v,mean_v,resting_v,charge_pct";
+
+class KnownEvents : public testing::TestWithParam<test::KnownEventLog> { };
+
+TEST_P(KnownEvents, PrintedRowByRow)
+{
+    const test::KnownEventLog& known = GetParam();
+    test::TempFolder program, scratch;
+    test::writeFile(program / "LOG.CSV", known.log);
+    std::vector<std::string> args { "--folder", program.path(), "--events" };
+    args.insert(args.end(), known.options.begin(), known.options.end());
+    args.push_back(program / "LOG.CSV");
+    const test::ToolRun events = test::runTool(args, scratch.path());
+    ASSERT_EQ(events.status, 0) << events.err;
+    EXPECT_EQ(linesOf(events.out), withHeader(kEventsHeader, known.events));
+    if (!known.note.empty()) {
+        EXPECT_NE(events.err.find(known.note), std::string::npos) << events.err;
+    }
+    // The page is written as without the option.
+    EXPECT_FALSE(test::readFile(chartPagePath(program.path())).empty());
+
+    if (known.days.empty())
+        return;
+    args[2] = "--days";
+    const test::ToolRun days = test::runTool(args, scratch.path());
+    ASSERT_EQ(days.status, 0) << days.err;
+    EXPECT_EQ(linesOf(days.out), withHeader(kDaysHeader, known.days));
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, KnownEvents, testing::ValuesIn(test::knownEventLogs()),
+    [](const testing::TestParamInfo<test::KnownEventLog>& info) {
+        std::string name;
+        for (char c : info.param.name)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+// Lines outside the logger's plain form reach the chart as its script reads them; a reading
+// whose volts are quoted text is a gap in the chart and is said to be left out.
+TEST(EventsTool, ReadingsOutsideThePlainForm)
+{
+    test::TempFolder program, scratch;
+    std::string log = test::knownEventLogs()[3].log; // low and flat
+    log.replace(log.find(",12.60"), 6, ", +12.6e0");
+    log.insert(0, "6/6/2024 11:59:59,'n/a'\n");
+    test::writeFile(program / "LOG.CSV", log);
+    const test::ToolRun run
+        = test::runTool({ "--folder", program.path(), "--events", program / "LOG.CSV" }, scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(linesOf(run.out),
+        withHeader(kEventsHeader,
+            { "low,06/06/2024 12:01:00,06/06/2024 12:06:30,330,10.2,,",
+                "flat,06/06/2024 12:03:00,06/06/2024 12:04:30,90,10.2,," }));
+    EXPECT_NE(run.err.find("1 reading whose volts are not a number left out"), std::string::npos) << run.err;
+}
+
+TEST(EventsTool, EventsThenDaysOfAddedLogs)
+{
+    test::TempFolder program, scratch;
+    test::writeFile(program / "A.CSV", test::GeneratedLog(1, 6, 2024, 0, 0, 0, 60).hold(12.6, 120).text());
+    test::writeFile(program / "B.CSV", test::GeneratedLog(2, 6, 2024, 0, 0, 0, 60).hold(12.4, 120).text());
+    const test::ToolRun run = test::runTool(
+        { "--folder", program.path(), "--days", "--events", program / "B.CSV", program / "A.CSV" },
+        scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Added out of order, read in time order: one gap between the two days.
+    EXPECT_EQ(linesOf(run.out),
+        (std::vector<std::string> { kEventsHeader, "gap,01/06/2024 00:01:00,02/06/2024 00:00:00,86340,,,", "",
+            kDaysHeader, "01/06/2024,2,12.6,01/06/2024 00:00:00,12.6,12.60,,",
+            "02/06/2024,2,12.4,02/06/2024 00:00:00,12.4,12.40,," }));
+}
+
+TEST(EventsTool, UnknownBatteryKind)
+{
+    test::TempFolder scratch;
+    const test::ToolRun run = test::runTool({ "--battery", "nicad", "--events", "LOG.CSV" }, scratch.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "tarnwick-chart: unknown battery kind nicad (lead-acid or lifepo4)\n");
+}
+
+} // namespace
+} // namespace tarnwick
