@@ -177,6 +177,7 @@ void EventsPanel::showReport(
 {
     if (generation != generation_)
         return;
+    report_ = report;
     events_->setReport(report);
     days_->setReport(report);
     if (!report) {

@@ -8,6 +8,8 @@
 //   drawUnder(u), drawOver(u): paints on uPlot u's canvas itself, before the axes and series
 //               are drawn or after them (u.valToPos maps times and values to canvas pixels).
 
+import { eventMarksLayer } from './eventMarks.js';
+
 /** The line of readings for the series' options. */
 export function lineLayer(series) {
   return {
@@ -27,7 +29,7 @@ export function lineLayer(series) {
  * its options (chart.opts, see options.js), its readings (chart.data, see series.js), its view.
  */
 export function chartLayers(chart) {
-  return [lineLayer(chart.opts.series[0])];
+  return [lineLayer(chart.opts.series[0]), eventMarksLayer(chart)];
 }
 
 /** uPlot's series list for the layers: the times, then one entry per series layer. */

@@ -8,7 +8,7 @@ describe('layers', () => {
   it('draw the first series as the line, whatever follows it', () => {
     const opts = readOptions({ series: [{ color: '#123456', lineWidth: 3, data: [] }, { color: '#abcdef' }] });
     const layers = chartLayers({ opts });
-    assert.equal(layers.length, 1);
+    assert.equal(layers.filter((l) => l.series).length, 1);
     assert.deepEqual(uplotSeries(layers), [{}, { scale: 'y', stroke: '#123456', width: 3, points: { show: false }, spanGaps: false }]);
     assert.deepEqual(uplotData(layers, { x: [1, 2], y: [3, null] }), [
       [1, 2],
