@@ -73,9 +73,12 @@ int benchmark(long readings, int choices)
     std::vector<double> times;
     for (int i = 0; i < choices; ++i) {
         QSignalSpy shown(&view, &BrowserView::spanShown);
-        view.showSpan(whole.first, whole.second);
-        if (!awaitSpan(shown, whole.first, whole.second))
-            break;
+        // Back to the whole log; a span already shown is not told again.
+        if (view.shownSpan() != whole) {
+            view.showSpan(whole.first, whole.second);
+            if (!awaitSpan(shown, whole.first, whole.second))
+                break;
+        }
         QTest::qWait(50);
         shown.clear();
         chosen.clear();
