@@ -185,6 +185,20 @@ void EventsPanelTest::chosenRowIsZoomedOntoAndEventsAreMarked()
     QVERIFY2(to - from < 60'000, qPrintable(QString::number(to - from)));
     // The readout follows: only the readings of that stretch.
     QTRY_VERIFY_WITH_TIMEOUT(form->chartReadout().startsWith(QStringLiteral("23 readings")), kWaitMs);
+
+    // Keys typed into the chart reach its page: Page Up steps back a view's width, Home shows
+    // the whole log.
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    surface->setFocus();
+    shown.clear();
+    QTest::keyClick(surface, Qt::Key_PageUp);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWaitMs);
+    QCOMPARE(view->shownSpan().second, from);
+    shown.clear();
+    QTest::keyClick(surface, Qt::Key_Home);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWaitMs);
+    QVERIFY2(view->shownSpan().second - view->shownSpan().first > 900'000,
+        qPrintable(QString::number(view->shownSpan().second - view->shownSpan().first)));
 }
 
 QTEST_MAIN(EventsPanelTest)
