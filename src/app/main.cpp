@@ -15,8 +15,35 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: tarnwick [LOG ...]
+
+Plots the CSV logs of a battery voltage logger. The first LOG is charted as
+File > Open CSV File... does, each further one is added as Edit > Add CSV file
+to chart... does. A Tarnwick already running from this folder is handed the
+logs instead.
+
+A log whose name Qt takes for one of its own options (such as -reverse or
+-style) is named with its folder, for example: tarnwick ./-reverse
+
+  --help    show this text and exit
+)";
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // Before Qt sees the arguments: it would take some of them for its own.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     tarnwick::BrowserView::prepareApplication();
     QApplication application(argc, argv);
     application.setDesktopFileName(QStringLiteral("tarnwick"));

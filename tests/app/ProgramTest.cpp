@@ -44,6 +44,7 @@ private slots:
     void aSecondStartHandsItsLogOverAndAKilledOneBlocksNothing();
     void aSignalClosesItAsExitDoes_data();
     void aSignalClosesItAsExitDoes();
+    void helpSaysHowToNameALogThatLooksLikeAnOption();
 };
 
 void ProgramTest::aSecondStartHandsItsLogOverAndAKilledOneBlocksNothing()
@@ -127,6 +128,32 @@ void ProgramTest::aSignalClosesItAsExitDoes()
     const QString said = QString::fromLocal8Bit(program.readAllStandardError());
     for (const char* note : { "Sandboxing disabled by user", "qt.webenginecontext", "Init Parameters" })
         QVERIFY2(!said.contains(QLatin1String(note)), qPrintable(said));
+}
+
+void ProgramTest::helpSaysHowToNameALogThatLooksLikeAnOption()
+{
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    const QString tarnwick = programDir.filePath("tarnwick");
+    QVERIFY(QFile::copy(TARNWICK_EXECUTABLE, tarnwick));
+
+    QProcess help;
+    help.start(tarnwick, { "--help" });
+    QVERIFY(help.waitForFinished(kStartMs));
+    QCOMPARE(help.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(help.readAllStandardOutput());
+    QVERIFY2(said.contains("tarnwick [LOG ...]") && said.contains("./-reverse"), qPrintable(said));
+    QVERIFY(!QFileInfo::exists(programDir.filePath("js")));
+
+    // Named as the help says, such a log reaches the window.
+    QVERIFY(QFile::copy(TARNWICK_SAMPLES_DIR "/LOG0001.CSV", work.filePath("-reverse")));
+    const QString page = programDir.filePath("js/Battery-Volts.htm");
+    QProcess program;
+    program.setWorkingDirectory(work.path());
+    program.start(tarnwick, { "./-reverse" });
+    QVERIFY(program.waitForStarted());
+    QVERIFY(waitFor([&] { return readBytes(page).find("14/03/2021") != std::string::npos; }, kStartMs));
+    stop(program);
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)
