@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -51,7 +52,13 @@ int main(int argc, char* argv[])
     application.setOrganizationName(QStringLiteral("Tarnwick"));
     application.setApplicationName(QStringLiteral("Tarnwick"));
     // Made absolute now: the window moves the current directory to the program folder.
-    const QStringList logs = tarnwick::logsOnCommandLine(application.arguments(), QDir::currentPath());
+    // From argv, which Qt has cleared of its own options: arguments() would lose the bytes
+    // of a name that is not UTF-8.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << tarnwick::toQtPath(argv[i]);
+    const QStringList logs = tarnwick::logsOnCommandLine(
+        arguments, tarnwick::toQtPath(std::filesystem::current_path().string()));
 
     // The js folder belongs to one running program: a later start from the same folder
     // hands its logs over and ends before it touches anything.
