@@ -1,8 +1,9 @@
 // The log conversion in memory, on any bytes: the outcome is a safe series text or one of
 // the conversion's messages, the logger lines' quick road gives what the general
 // conversion gives, the page made from the series keeps it on its one data line, the
-// conversion in pieces on several threads gives what one thread gives, and the columns
-// hold what the point texts say.
+// conversion in pieces on several threads gives what one thread gives, the columns
+// hold what the point texts say, and leaving out the failing lines always gives a safe
+// series whose first left-out line is the one that failed.
 //
 // Built a second time as fuzz_large_log (TARNWICK_FUZZ_RECIPES), where an input that
 // starts with 0xFF is a recipe: bytes s and c, then prefix 0xFF body 0xFF suffix, giving
@@ -84,13 +85,15 @@ struct Pieced {
 };
 
 // On three threads in pieces of `chunkBytes`, with the columns.
-Pieced convertInPieces(std::string_view log, FirstReading& first, std::size_t chunkBytes)
+Pieced convertInPieces(
+    std::string_view log, FirstReading& first, std::size_t chunkBytes, bool leaveOut = false)
 {
     Pieced pieced;
     ConversionOptions options;
     options.threads = 3;
     options.chunkBytes = chunkBytes;
     options.columns = true;
+    options.leaveOut = leaveOut;
     try {
         std::string text;
         pieced.log = convertLog(
@@ -153,6 +156,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::columnsMatchSeries(result.text, pieced.log.columns), "columns hold the points' readings");
     else
         expect(pieced.log.columns.times.empty(), "no columns outside the plain form");
+
+    // Damaged lines left out: always a safe series; nothing left out where nothing failed.
+    FirstReading restFirst;
+    const Pieced rest = convertInPieces(log, restFirst, chunkBytes, true);
+    expect(rest.result.converted, "leaving out the failing lines always converts");
+    checkResult(rest.result, restFirst);
+    if (result.converted) {
+        expect(rest.log.leftOut.empty() && rest.result == result, "nothing left out of a log that converts");
+    } else {
+        expect(!rest.log.leftOut.empty(), "a failing log leaves lines out");
+        const LineFault& firstOut = rest.log.leftOut.front();
+        expect(result.text == "Line " + std::to_string(firstOut.line) + ": " + firstOut.message,
+            "the first line left out is the one that failed");
+        for (std::size_t i = 1; i < rest.log.leftOut.size(); ++i)
+            expect(rest.log.leftOut[i - 1].line < rest.log.leftOut[i].line, "lines left out in order");
+    }
 
     // With a reading already recorded (an Add after Open) every logger line takes the
     // quick road: the series text or the error must not change, nor the recorded values.

@@ -142,10 +142,12 @@ void EventsPanel::setBatteryKind(BatteryKind kind)
     battery_->setCurrentIndex(battery_->findData(static_cast<int>(kind)));
 }
 
-void EventsPanel::chartShown(std::shared_ptr<const FastChart> fast, const std::string& chartLog)
+void EventsPanel::chartShown(
+    std::shared_ptr<const FastChart> fast, const std::string& chartLog, bool leaveOutDamaged)
 {
     fast_ = std::move(fast);
     chartLog_ = chartLog;
+    leaveOutDamaged_ = leaveOutDamaged;
     hasChart_ = true;
     analyse();
 }
@@ -161,15 +163,17 @@ void EventsPanel::analyse()
         showReport(generation, outcome.report, outcome.failure);
     });
     // The worker holds what it reads: the chart's columns stay alive while it runs.
-    watcher->setFuture(QtConcurrent::run([fast = fast_, log = chartLog_, kind = batteryKind()] {
-        try {
-            auto report = std::make_shared<BatteryReport>(
-                fast ? analyseBattery(fast->columns, kind) : analyseBattery(logColumns(log), kind));
-            return Outcome { std::move(report), {} };
-        } catch (const std::exception& e) {
-            return Outcome { nullptr, QString::fromStdString(e.what()) };
-        }
-    }));
+    watcher->setFuture(
+        QtConcurrent::run([fast = fast_, log = chartLog_, leaveOut = leaveOutDamaged_, kind = batteryKind()] {
+            try {
+                auto report
+                    = std::make_shared<BatteryReport>(fast ? analyseBattery(fast->columns, kind)
+                                                           : analyseBattery(logColumns(log, leaveOut), kind));
+                return Outcome { std::move(report), {} };
+            } catch (const std::exception& e) {
+                return Outcome { nullptr, QString::fromStdString(e.what()) };
+            }
+        }));
 }
 
 void EventsPanel::showReport(

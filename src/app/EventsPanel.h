@@ -28,7 +28,8 @@ public:
 
     /// The chart now shown: its readings as the fast road holds them, or, when it has none,
     /// the log it was made of, read again on the worker.
-    void chartShown(std::shared_ptr<const FastChart> fast, const std::string& chartLog);
+    void chartShown(
+        std::shared_ptr<const FastChart> fast, const std::string& chartLog, bool leaveOutDamaged = false);
 
     BatteryKind batteryKind() const;
     void setBatteryKind(BatteryKind kind);
@@ -62,6 +63,7 @@ private:
     ReportTableModel* days_ = nullptr;
     std::shared_ptr<const FastChart> fast_;
     std::string chartLog_;
+    bool leaveOutDamaged_ = false; ///< the chart left its damaged lines out
     bool hasChart_ = false;
     int generation_ = 0;
 };

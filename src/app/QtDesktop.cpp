@@ -48,13 +48,15 @@ private:
 } // namespace
 
 QtDesktop::QtDesktop(QWidget& window, KeptFileDialog& openDialog, KeptFileDialog& saveDialog, QMenu& viewMenu,
-    BrowserView& browser, std::function<void(const QString&)> setStatusLine)
+    BrowserView& browser, std::function<void(const QString&)> setStatusLine,
+    std::function<void(std::size_t)> setLinesLeftOut)
     : window_(window)
     , openDialog_(openDialog)
     , saveDialog_(saveDialog)
     , viewMenu_(viewMenu)
     , browser_(browser)
     , setStatusLine_(std::move(setStatusLine))
+    , setLinesLeftOut_(std::move(setLinesLeftOut))
 {
 }
 
@@ -142,6 +144,11 @@ void QtDesktop::setStatusLine(const std::string& text)
 void QtDesktop::setViewMenuEnabled(bool enabled)
 {
     viewMenu_.setEnabled(enabled);
+}
+
+void QtDesktop::linesLeftOut(const std::vector<std::string>& lines)
+{
+    setLinesLeftOut_(lines.size());
 }
 
 void QtDesktop::navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast)

@@ -23,9 +23,11 @@ class KeptFileDialog;
 /// browser view and the desktop trash. Every rule of the busy cursor lives here.
 class QtDesktop : public Desktop {
 public:
-    /// Boxes are placed over and owned by `window`; `setStatusLine` replaces the status line.
+    /// Boxes are placed over and owned by `window`; `setStatusLine` replaces the status line,
+    /// `setLinesLeftOut` tells the window how many damaged lines the chart leaves out.
     QtDesktop(QWidget& window, KeptFileDialog& openDialog, KeptFileDialog& saveDialog, QMenu& viewMenu,
-        BrowserView& browser, std::function<void(const QString&)> setStatusLine);
+        BrowserView& browser, std::function<void(const QString&)> setStatusLine,
+        std::function<void(std::size_t)> setLinesLeftOut);
 
     /// Where the "Confirm" question goes: 150 px left of the window frame's middle and
     /// 200 px below its top; an axis whose coordinate would be negative stays centred.
@@ -39,6 +41,7 @@ public:
     void setStatusLine(const std::string& text) override;
     void setViewMenuEnabled(bool enabled) override;
     void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) override;
+    void linesLeftOut(const std::vector<std::string>& lines) override;
     std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin) override;
     void discardFromTrash(const std::string& pathInTrash) override;
 
@@ -70,6 +73,7 @@ private:
     QMenu& viewMenu_;
     BrowserView& browser_;
     std::function<void(const QString&)> setStatusLine_;
+    std::function<void(std::size_t)> setLinesLeftOut_;
     BusyCursor busy_;
     bool chartPending_ = false; ///< the browser was given a chart page it has not drawn yet
     std::shared_ptr<const FastChart> shownChart_;

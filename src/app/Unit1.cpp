@@ -28,6 +28,8 @@
 #include <QSessionManager>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
@@ -75,11 +77,9 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     // A long path must not widen the window.
     statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(statusText_, 1);
-    readout_ = new QLabel(StatusBar1);
+    // Cut short rather than widen the window, and before the status line is.
+    readout_ = new ElidedLabel(StatusBar1);
     readout_->setObjectName(QStringLiteral("ChartReadout"));
-    readout_->setTextFormat(Qt::PlainText);
-    // Cut short rather than widen the window.
-    readout_->setMinimumWidth(1);
     StatusBar1->addPermanentWidget(readout_);
 
     // Dropped logs; the browser view would otherwise show a dropped file as a page.
@@ -97,8 +97,10 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     SavePictureDialog1->setFilter("Jpeg Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png");
-    desktop_ = std::make_unique<QtDesktop>(*this, *OpenDialog1, *SaveDialog1, *mnuView, *WebBrowser1,
-        [this](const QString& text) { setStatusLine(text); });
+    desktop_ = std::make_unique<QtDesktop>(
+        *this, *OpenDialog1, *SaveDialog1, *mnuView, *WebBrowser1,
+        [this](const QString& text) { setStatusLine(text); },
+        [this](std::size_t count) { setLinesLeftOut(count); });
 
     connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
     connect(Edit1, &QMenu::aboutToShow, this, &TForm1::Edit1Click);
@@ -127,6 +129,8 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     });
     connect(WebBrowser1, &BrowserView::chartFailed, this, [this] { desktop_->chartSettled(); });
     connect(WebBrowser1, &BrowserView::readoutChanged, this, &TForm1::setChartReadout);
+    // The lost page's chart and what it left out are gone together.
+    connect(WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { setLinesLeftOut(0); });
     // Queued: the error box runs its own event loop, never inside the browser's notice.
     connect(
         WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { showErrorBox(this, kPageProcessEnded); },
@@ -155,11 +159,43 @@ void TForm1::showCentred()
 void TForm1::setStatusLine(const QString& text)
 {
     statusText_->setText(text);
+    fitStatusLine();
 }
 
 void TForm1::setChartReadout(const QString& text)
 {
-    readout_->setText(text);
+    pageReadout_ = text;
+    showReadout();
+}
+
+void TForm1::setLinesLeftOut(std::size_t count)
+{
+    linesLeftOut_ = count;
+    showReadout();
+}
+
+void TForm1::showReadout()
+{
+    QString text = pageReadout_;
+    if (linesLeftOut_ > 0) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" · ");
+        text += QString::number(linesLeftOut_)
+            + (linesLeftOut_ == 1 ? QStringLiteral(" damaged line left out")
+                                  : QStringLiteral(" damaged lines left out"));
+    }
+    readout_->setFullText(text);
+}
+
+void TForm1::fitStatusLine()
+{
+    // The status line keeps its whole width wherever the bar has it; the readout gives way.
+    // Never more than the bar holds, so that a long path does not widen the window.
+    constexpr int kGripAndSpacing = 40;
+    const QMargins margins = statusText_->contentsMargins();
+    const int whole = statusText_->fontMetrics().horizontalAdvance(statusText_->text()) + margins.left()
+        + margins.right() + 2 * statusText_->margin();
+    statusText_->setMinimumWidth(std::clamp(StatusBar1->width() - kGripAndSpacing, 0, whole));
 }
 
 void TForm1::chartLogs(const QStringList& logs, bool ontoChart)
@@ -352,7 +388,8 @@ void TForm1::chartShown()
             eventsPanel_->show();
         }
     }
-    eventsPanel_->chartShown(desktop_->shownChart(), runState_.CurrentLogFile);
+    // A chart of the rest is looked at without the lines it left out.
+    eventsPanel_->chartShown(desktop_->shownChart(), runState_.CurrentLogFile, linesLeftOut_ > 0);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -372,6 +409,7 @@ void TForm1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     updateMinimumSize();
+    fitStatusLine();
 }
 
 void TForm1::moveEvent(QMoveEvent* event)

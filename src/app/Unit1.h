@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ElidedLabel.h"
 #include "app/QtDesktop.h"
 #include "commands/RunState.h"
 #include "commands/SessionFiles.h"
@@ -42,9 +43,12 @@ public:
     QString statusLine() const { return statusText_->text(); }
     void setStatusLine(const QString& text);
 
-    /// The chart's readout at the right of the status bar (readings, span, min, max, mean).
-    QString chartReadout() const { return readout_->text(); }
+    /// The chart's readout at the right of the status bar (readings, span, min, max, mean),
+    /// whole, however much of it the bar shows.
+    QString chartReadout() const { return readout_->fullText(); }
     void setChartReadout(const QString& text);
+    /// How many damaged lines the chart leaves out; the readout says so.
+    void setLinesLeftOut(std::size_t count);
 
     /// Charts logs given from outside the menus once the event loop runs, each through
     /// the command Open or Add would run on it. With `ontoChart`, a window that shows a
@@ -109,6 +113,8 @@ private:
     };
 
     void updateMinimumSize();
+    void showReadout();
+    void fitStatusLine();
     void chartPendingLogs();
     /// The browser drew a chart: the events panel looks at its readings.
     void chartShown();
@@ -121,7 +127,9 @@ private:
     SessionFiles sessionFiles_; ///< what of js is this run's to remove at close
     std::unique_ptr<QtDesktop> desktop_; ///< made once the dialogs it shows are
     QLabel* statusText_ = nullptr;
-    QLabel* readout_ = nullptr;
+    ElidedLabel* readout_ = nullptr;
+    QString pageReadout_; ///< as the page last reported it
+    std::size_t linesLeftOut_ = 0;
     std::deque<OutsideLogs> pendingLogs_;
     QTimer pendingTimer_;
     TForm2* Form2_ = nullptr;

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "chart/FirstReading.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,8 @@ namespace tarnwick {
 
 /// A chart build that failed after its conversion got as far as the first reading: the
 /// message, and the first reading as it stood then, which the run state still records.
+/// A failure at a line of the log also keeps that line's number and the message after it,
+/// so that a merged log's line can be named by the log it came from.
 class ChartError : public Error {
 public:
     ChartError(const std::string& message, FirstReading first)
@@ -17,11 +20,24 @@ public:
         , first_(std::move(first))
     {
     }
+    /// "Line <line>: <lineMessage>"
+    ChartError(std::size_t line, std::string lineMessage, FirstReading first)
+        : Error("Line " + std::to_string(line) + ": " + lineMessage)
+        , first_(std::move(first))
+        , line_(line)
+        , lineMessage_(std::move(lineMessage))
+    {
+    }
 
     const FirstReading& first() const { return first_; }
+    /// The failing line counted from 1, or 0 for a failure that is not a line's.
+    std::size_t line() const { return line_; }
+    const std::string& lineMessage() const { return lineMessage_; }
 
 private:
     FirstReading first_;
+    std::size_t line_ = 0;
+    std::string lineMessage_;
 };
 
 } // namespace tarnwick

@@ -121,12 +121,14 @@ BuiltChart CreateHighChart(const std::string& programFolder, const std::string& 
         ConversionOptions options;
         options.threads = build.threads;
         options.columns = build.fastChart && page.builtIn();
+        options.leaveOut = build.chartRest;
         // The log's text is let go as it is converted, before the page is finished.
         ConvertedLog log = convertLog(
             std::move(logText), recorded,
             [&](std::string_view series, const FirstReading& first) { page.write(series, first.date); },
             options);
         chart.first = std::move(log.first);
+        chart.leftOut = std::move(log.leftOut);
         page.finish(chart.first.date);
 
         std::string fastPage = log.plain ? page.pageWith(kColumnsReference) : std::string();

@@ -2,9 +2,11 @@
 
 #include "chart/FastChart.h"
 #include "chart/FirstReading.h"
+#include "chart/LineFault.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -14,6 +16,8 @@ struct ChartBuild {
     unsigned threads = 0;
     /// Whether the caller shows the chart and wants the fast one where there is one.
     bool fastChart = true;
+    /// Whether lines that cannot be converted are left out instead of stopping the chart.
+    bool chartRest = false;
 };
 
 /// What CreateHighChart yields.
@@ -22,6 +26,7 @@ struct BuiltChart {
     /// written (an override template, a reading outside the logger's plain form).
     std::shared_ptr<const FastChart> fast;
     FirstReading first; ///< as convertLog gives it; its date is the page title's
+    std::vector<LineFault> leftOut; ///< with `chartRest`, the log's lines left out
 };
 
 /// Turns the log at `logPath` into the chart page of `programFolder`'s js folder; the first

@@ -222,9 +222,10 @@ void SeriesChunk::clear()
     date.clear();
     time.clear();
     fault.reset();
+    leftOut.clear();
 }
 
-void convertChunk(std::string_view text, bool columns, SeriesChunk& chunk)
+void convertChunk(std::string_view text, bool columns, SeriesChunk& chunk, bool leaveOut)
 {
     chunk.clear();
     // A point text is about 1.4 times its line; untouched reserve costs no memory.
@@ -243,11 +244,17 @@ void convertChunk(std::string_view text, bool columns, SeriesChunk& chunk)
         if (chunk.recorded
             && appendLoggerPoint(line, chunk.text, columns && chunk.plain ? &chunk.columns : nullptr))
             continue;
+        const bool recorded = chunk.recorded;
         try {
             convertLine(line, columns, chunk);
         } catch (Fault& fault) {
-            chunk.fault = LineFault { chunk.lines, std::move(fault.message) };
-            return;
+            if (!leaveOut) {
+                chunk.fault = LineFault { chunk.lines, std::move(fault.message) };
+                return;
+            }
+            // A line left out records no first reading; nothing else of it was kept.
+            chunk.recorded = recorded;
+            chunk.leftOut.push_back(LineFault { chunk.lines, std::move(fault.message) });
         }
     }
 }

@@ -39,6 +39,7 @@ public:
         : text_(text)
         , write_(write)
         , columns_(options.columns)
+        , leaveOut_(options.leaveOut)
         , release_(release)
     {
         const bool large = text.size() >= kParallelBytes;
@@ -131,7 +132,7 @@ private:
     void convert(std::string_view piece, Slot& slot)
     {
         try {
-            convertChunk(piece, columns_ && plain_.load(std::memory_order_relaxed), slot.chunk);
+            convertChunk(piece, columns_ && plain_.load(std::memory_order_relaxed), slot.chunk, leaveOut_);
             if (!slot.chunk.plain)
                 plain_.store(false, std::memory_order_relaxed);
         } catch (...) {
@@ -172,9 +173,9 @@ private:
         if (chunk.recorded && first.time.empty())
             first = { chunk.date, chunk.time };
         if (chunk.fault)
-            throw ChartError(
-                "Line " + std::to_string(linesBefore_ + chunk.fault->line) + ": " + chunk.fault->message,
-                first);
+            throw ChartError(linesBefore_ + chunk.fault->line, chunk.fault->message, first);
+        for (LineFault& fault : chunk.leftOut)
+            result_.leftOut.push_back({ linesBefore_ + fault.line, std::move(fault.message) });
         linesBefore_ += chunk.lines;
         if (chunk.text.size() != 0) {
             if (!opened_)
@@ -201,6 +202,7 @@ private:
     std::string_view text_;
     const SeriesWriter& write_;
     const bool columns_;
+    const bool leaveOut_;
     const bool release_;
     std::vector<std::string_view> pieces_;
     std::size_t window_ = 1;

@@ -4,11 +4,13 @@
 #include "base/TextBuffer.h"
 #include "chart/FastChart.h"
 #include "chart/FirstReading.h"
+#include "chart/LineFault.h"
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -21,6 +23,8 @@ struct ConversionOptions {
     std::size_t chunkBytes = 0;
     /// Whether to yield the readings as columns too.
     bool columns = false;
+    /// Whether a line that cannot be converted is left out instead of stopping the log.
+    bool leaveOut = false;
 };
 
 /// What convertLog yields besides the series text.
@@ -28,6 +32,7 @@ struct ConvertedLog {
     FirstReading first; ///< the first reading as it stands after the log
     bool plain = false; ///< columns were asked for and every data line was in the plain form
     ChartColumns columns; ///< the readings, when `plain`
+    std::vector<LineFault> leftOut; ///< with `leaveOut`, the lines left out, in order
 };
 
 /// Receives the series text piece after piece, in order, and the first reading, which is by
@@ -40,6 +45,7 @@ using SeriesWriter = std::function<void(std::string_view series, const FirstRead
 /// it becomes the date and time of the first line converted. Throws ChartError
 /// "Line N: ..." at the first line that cannot be converted, or whose values could not
 /// stand in the chart script as plain values; the text handed on until then is void.
+/// With `leaveOut`, such lines are left out instead and listed.
 /// The result does not depend on the threads or the piece size.
 ConvertedLog convertLog(std::string_view logText, const FirstReading& recorded, const SeriesWriter& write,
     const ConversionOptions& options = {});

@@ -113,17 +113,20 @@ std::size_t SeriesTextReader::readPoints(std::size_t at)
     }
 }
 
-ChartColumns logColumns(const std::string& logPath)
+ChartColumns logColumns(const std::string& logPath, bool leaveOutDamaged)
 {
     const FileText text = loadLogText(logPath);
     ConversionOptions options;
     options.columns = true;
+    options.leaveOut = leaveOutDamaged;
     ConvertedLog plain = convertLog(
         text.view(), {}, [](std::string_view, const FirstReading&) {}, options);
     if (plain.plain)
         return std::move(plain.columns);
     SeriesTextReader reader;
-    convertLog(text.view(), {}, [&](std::string_view piece, const FirstReading&) { reader.feed(piece); });
+    options.columns = false;
+    convertLog(
+        text.view(), {}, [&](std::string_view piece, const FirstReading&) { reader.feed(piece); }, options);
     return reader.finish();
 }
 

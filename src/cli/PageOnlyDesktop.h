@@ -18,11 +18,15 @@ public:
     void setStatusLine(const std::string&) override { }
     void setViewMenuEnabled(bool) override { }
     void navigate(const std::string&, std::shared_ptr<const FastChart>) override { }
+    void linesLeftOut(const std::vector<std::string>& lines) override { leftOut = lines; }
     std::optional<std::string> moveToTrash(const std::string&, const std::string&) override
     {
         return std::nullopt;
     }
     void discardFromTrash(const std::string&) override { }
+
+    /// The damaged lines the last chart left out.
+    std::vector<std::string> leftOut;
 };
 
 } // namespace tarnwick

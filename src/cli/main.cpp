@@ -21,7 +21,7 @@
 namespace {
 
 constexpr std::string_view kUsage
-    = R"(Usage: tarnwick-chart [--folder DIR] [--events] [--days] [--battery KIND] LOG [LOG ...]
+    = R"(Usage: tarnwick-chart [--folder DIR] [--chart-rest] [--events] [--days] [--battery KIND] LOG [LOG ...]
 
 Builds the battery voltage chart page from logger CSV logs ("dd/mm/yyyy hh:mm:ss,volts"),
 exactly as the Tarnwick program does, and prints the page's path.
@@ -44,8 +44,14 @@ chart's readings is printed instead of the page's path, as CSV with a header lin
 ("day,readings,lowest_v,lowest_at,highest_v,mean_v,resting_v,charge_pct"); both: the events,
 an empty line, the days. Notes on the answer go to standard error.
 
+A line that cannot be charted (cut short, empty, garbage, or a value the page would refuse)
+stops the chart and names the log and the line. With --chart-rest such lines are left out
+instead, each listed on standard error as "left out: LOG, line N: problem"; the logs
+themselves and DIR/js/New.csv keep every line.
+
 Options:
   --folder DIR     the folder that holds js/ (the program folder)
+  --chart-rest     leave out the lines that cannot be charted and chart the rest
   --events         print the events of the chart
   --days           print the day-by-day summary of the chart
   --battery KIND   lead-acid (the default) or lifepo4
@@ -57,6 +63,7 @@ struct Request {
     std::vector<std::string> logs;
     bool events = false;
     bool days = false;
+    bool chartRest = false;
     tarnwick::BatteryKind battery = tarnwick::BatteryKind::leadAcid;
 };
 
@@ -66,8 +73,12 @@ std::string programFolderFrom(const std::string& folder)
     return tarnwick::withoutTrailingSlashes(std::filesystem::absolute(folder).lexically_normal().string());
 }
 
-// Returns the log the chart was made of: the one log, or the merged log of several.
-std::string chartLogs(const std::string& programFolder, const std::vector<std::string>& logs)
+struct Charted {
+    std::string log; ///< the one log, or the merged log of several
+    std::vector<std::string> leftOut; ///< the damaged lines left out, when charting the rest
+};
+
+Charted chartLogs(const std::string& programFolder, const std::vector<std::string>& logs, bool chartRest)
 {
     // DIR itself too, when it is missing; a failure shows as start-up's "Cannot create folder".
     std::error_code ignored;
@@ -81,16 +92,17 @@ std::string chartLogs(const std::string& programFolder, const std::vector<std::s
     // Nothing here shows the chart, so the readings are not wanted as columns.
     tarnwick::ChartBuild build;
     build.fastChart = false;
+    build.chartRest = chartRest;
     tarnwick::RunState state;
     tarnwick::PageOnlyDesktop desktop;
     tarnwick::chartLogs(programFolder, state, desktop, fullPaths, false, build);
-    return state.CurrentLogFile;
+    return { state.CurrentLogFile, desktop.leftOut };
 }
 
 void printReport(const Request& request, const std::string& chartLog)
 {
     const tarnwick::BatteryReport report
-        = tarnwick::analyseBattery(tarnwick::logColumns(chartLog), request.battery);
+        = tarnwick::analyseBattery(tarnwick::logColumns(chartLog, request.chartRest), request.battery);
     std::string out;
     if (request.events)
         out += tarnwick::eventsCsv(report);
@@ -118,6 +130,8 @@ int main(int argc, char** argv)
             request.folder = argv[++i];
         } else if (arg.starts_with("--folder=")) {
             request.folder = std::string(arg.substr(9));
+        } else if (arg == "--chart-rest") {
+            request.chartRest = true;
         } else if (arg == "--events") {
             request.events = true;
         } else if (arg == "--days") {
@@ -148,9 +162,11 @@ int main(int argc, char** argv)
 
     try {
         const std::string programFolder = programFolderFrom(request.folder);
-        const std::string chartLog = chartLogs(programFolder, request.logs);
+        const Charted chart = chartLogs(programFolder, request.logs, request.chartRest);
+        for (const std::string& line : chart.leftOut)
+            std::fprintf(stderr, "left out: %s\n", line.c_str());
         if (request.events || request.days)
-            printReport(request, chartLog);
+            printReport(request, chart.log);
         else
             std::printf("%s\n", tarnwick::chartPagePath(programFolder).c_str());
         return 0;

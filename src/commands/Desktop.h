@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -32,6 +33,9 @@ public:
     /// Shows the page at `pagePath` in the browser view; returns at once. With `fast`, the
     /// view may show that chart instead of compiling the page's data literal.
     virtual void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) = 0;
+    /// Before each chart is shown: the lines of its log that were left out as damaged, each
+    /// as "<log>, line <n>: <message>"; empty for a chart of every line.
+    virtual void linesLeftOut(const std::vector<std::string>& lines) { (void)lines; }
     /// Moves one file to the desktop trash, recorded there as coming from `origin` (where
     /// the trash's Restore puts it back). Where it lies in the trash once it verifiably
     /// arrived there, else nothing; throws Error with the reason when there is no trash at all.

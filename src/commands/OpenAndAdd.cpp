@@ -1,15 +1,23 @@
+#include "base/ErrorWithChoice.h"
 #include "base/FileIo.h"
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
 #include "commands/LogCommands.h"
+#include "commands/LogLineName.h"
 #include "commands/MergeLogs.h"
+
+#include <functional>
+#include <numeric>
 
 namespace tarnwick {
 
 namespace {
 
 constexpr const char* kOpenFilter = "CVS files (*.csv)|*.csv|All files (*.*)|*.*";
+constexpr const char* kChartRest = "Chart the Rest";
+
+using ShowChart = std::function<void(std::shared_ptr<const FastChart>)>;
 
 void record(RunState& state, const FirstReading& first)
 {
@@ -17,19 +25,36 @@ void record(RunState& state, const FirstReading& first)
     state.FirstReadingTime = first.time;
 }
 
-// Charts `log` and records its first reading, also when the build fails after reaching it.
-std::shared_ptr<const FastChart> chartLog(
-    const std::string& programFolder, const std::string& log, RunState& state, const ChartBuild& build)
+// Charts the current log and records its first reading, also when the build fails after
+// reaching it; `show` finishes the command once the page is there. A line that stops the
+// chart is named by its own log, and the error offers to chart the rest without it.
+void chartCurrentLog(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const ChartBuild& build, const ShowChart& show)
 {
+    const FirstReading before { state.FirstReadingDate, state.FirstReadingTime };
+    BuiltChart chart;
     try {
-        BuiltChart chart
-            = CreateHighChart(programFolder, log, { state.FirstReadingDate, state.FirstReadingTime }, build);
-        record(state, chart.first);
-        return std::move(chart.fast);
+        chart = CreateHighChart(programFolder, state.CurrentLogFile, before, build);
     } catch (const ChartError& error) {
         record(state, error.first());
-        throw;
+        if (error.line() == 0)
+            throw;
+        ChartBuild rest = build;
+        rest.chartRest = true;
+        throw ErrorWithChoice(logLineText(state.LogParts, error.line(), error.lineMessage()), kChartRest,
+            [programFolder, &state, &desktop, rest, show, before] {
+                // As it stood before the failed build: a left-out line records nothing.
+                record(state, before);
+                chartCurrentLog(programFolder, state, desktop, rest, show);
+            });
     }
+    record(state, chart.first);
+    std::vector<std::string> leftOut;
+    leftOut.reserve(chart.leftOut.size());
+    for (const LineFault& fault : chart.leftOut)
+        leftOut.push_back(logLineText(state.LogParts, fault.line, fault.message));
+    desktop.linesLeftOut(leftOut);
+    show(std::move(chart.fast));
 }
 
 } // namespace
@@ -51,12 +76,14 @@ void openChosenLog(const std::string& programFolder, RunState& state, Desktop& d
     state.FirstReadingTime.clear();
     // Set before the build, so it names the chosen file also when the build fails.
     state.CurrentLogFile = log;
-    auto fast = chartLog(programFolder, state.CurrentLogFile, state, build);
-    const std::string page = chartPagePath(programFolder);
-    if (fileExists(page))
-        desktop.navigate(page, std::move(fast));
-    desktop.setViewMenuEnabled(fileExists(state.CurrentLogFile));
-    desktop.setStatusLine(state.CurrentLogFile);
+    state.LogParts = { LogPart { log, 0 } };
+    chartCurrentLog(programFolder, state, desktop, build, [programFolder, &state, &desktop](auto fast) {
+        const std::string page = chartPagePath(programFolder);
+        if (fileExists(page))
+            desktop.navigate(page, std::move(fast));
+        desktop.setViewMenuEnabled(fileExists(state.CurrentLogFile));
+        desktop.setStatusLine(state.CurrentLogFile);
+    });
 }
 
 void addLog(const std::string& programFolder, RunState& state, Desktop& desktop)
@@ -73,25 +100,47 @@ void addChosenLog(const std::string& programFolder, RunState& state, Desktop& de
     const std::string merged = mergedLogPath(programFolder);
     // Both logs are read before the status line changes and before the merged log is
     // written, which may be the current log itself after an earlier Add.
-    mergeLogs(state.CurrentLogFile, log, merged,
+    const MergedLines lines = mergeLogs(state.CurrentLogFile, log, merged,
         [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + log); });
+    const std::size_t known = std::accumulate(state.LogParts.begin(), state.LogParts.end(), std::size_t { 0 },
+        [](std::size_t sum, const LogPart& part) { return sum + part.lines; });
+    // An opened log's lines are counted here; a merged log that no longer holds its parts'
+    // lines counts as one log of its own.
+    if (state.LogParts.size() < 2 || known != lines.current)
+        state.LogParts = { LogPart { state.CurrentLogFile, lines.current } };
+    state.LogParts.push_back(LogPart { log, lines.added });
     state.CurrentLogFile = merged;
-    auto fast = chartLog(programFolder, merged, state, build);
-    const std::string page = joinedChartPagePath(programFolder);
-    if (fileExists(page))
-        desktop.navigate(page, std::move(fast));
+    chartCurrentLog(programFolder, state, desktop, build, [programFolder, &desktop](auto fast) {
+        const std::string page = joinedChartPagePath(programFolder);
+        if (fileExists(page))
+            desktop.navigate(page, std::move(fast));
+    });
 }
 
 void chartLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
     const std::vector<std::string>& logs, bool ontoChart, const ChartBuild& build)
 {
-    bool add = ontoChart;
-    for (const std::string& log : logs) {
-        if (add)
-            addChosenLog(programFolder, state, desktop, log, build);
-        else
-            openChosenLog(programFolder, state, desktop, log, build);
-        add = true;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        try {
+            if (ontoChart || i > 0)
+                addChosenLog(programFolder, state, desktop, logs[i], build);
+            else
+                openChosenLog(programFolder, state, desktop, logs[i], build);
+        } catch (const ErrorWithChoice& error) {
+            if (i + 1 == logs.size())
+                throw;
+            // Charting the rest goes on with the logs after this one, leaving out their
+            // damaged lines too.
+            const std::vector<std::string> later(
+                logs.begin() + static_cast<std::ptrdiff_t>(i) + 1, logs.end());
+            ChartBuild rest = build;
+            rest.chartRest = true;
+            throw ErrorWithChoice(error.what(), error.choice(),
+                [programFolder, &state, &desktop, later, rest, accept = error.accept()] {
+                    accept();
+                    chartLogs(programFolder, state, desktop, later, true, rest);
+                });
+        }
     }
 }
 

@@ -1,14 +1,25 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
+
+/// One log whose lines make up the chart's log, in the order they follow one another there.
+struct LogPart {
+    std::string path; ///< as the user gave it
+    std::size_t lines = 0; ///< lines of the chart's log it gave
+};
 
 /// What one run of the program remembers between commands; owned by the main window.
 struct RunState {
     std::string CurrentLogFile; ///< log last opened, or the merged log after an Add
     std::string FirstReadingDate; ///< "dd/mm/yyyy" of the first reading converted since Open
     std::string FirstReadingTime; ///< that reading's time without colons, e.g. "140530"
+    /// The logs behind CurrentLogFile: the one opened, then one for each Add. The last one
+    /// also owns any line past the others (an opened log's lines are not counted).
+    std::vector<LogPart> LogParts {};
 };
 
 } // namespace tarnwick

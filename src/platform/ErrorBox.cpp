@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace tarnwick {
@@ -20,7 +21,7 @@ QString applicationTitle()
     return applicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
-void showErrorBox(QWidget* parent, const std::string& message) noexcept
+bool showErrorBox(QWidget* parent, const std::string& message, const std::string& choice) noexcept
 {
     try {
         // A hidden owner (start-up runs before the window is shown) would place the box
@@ -34,10 +35,18 @@ void showErrorBox(QWidget* parent, const std::string& message) noexcept
         QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, owner);
         // Messages hold paths; a "<" in one must not turn the text into markup.
         box.setTextFormat(Qt::PlainText);
+        QPushButton* choiceButton = nullptr;
+        if (!choice.empty())
+            choiceButton = box.addButton(QString::fromStdString(choice), QMessageBox::AcceptRole);
+        // Enter and Escape both keep to OK: the choice is never taken by accident.
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
         box.exec();
+        return choiceButton && box.clickedButton() == choiceButton;
     } catch (...) {
         // Nothing is left to report with.
     }
+    return false;
 }
 
 } // namespace tarnwick

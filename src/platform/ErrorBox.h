@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ErrorWithChoice.h"
+
 #include <QString>
 
 #include <exception>
@@ -16,16 +18,21 @@ QString applicationTitle(const QString& executableFileName);
 /// The application title of the running executable.
 QString applicationTitle();
 
-/// Shows `message` (with errorBoxText's full stop) in a modal error box: error icon, one
-/// OK button, the application title as caption. Never throws.
-void showErrorBox(QWidget* parent, const std::string& message) noexcept;
+/// Shows `message` (with errorBoxText's full stop) in a modal error box: error icon, an
+/// OK button, the application title as caption. With a `choice`, a second button of that
+/// text stands beside OK; true when it was pressed. Never throws.
+bool showErrorBox(QWidget* parent, const std::string& message, const std::string& choice = {}) noexcept;
 
 /// Runs an event handler; whatever it throws is shown in the error box and goes no
-/// further, so no exception ever reaches Qt's event loop.
+/// further, so no exception ever reaches Qt's event loop. An error with a choice that the
+/// user takes has it carried out, guarded the same way.
 template<typename Handler> void guarded(QWidget* parent, Handler&& handler) noexcept
 {
     try {
         handler();
+    } catch (const ErrorWithChoice& error) {
+        if (showErrorBox(parent, error.what(), error.choice()))
+            guarded(parent, error.accept());
     } catch (const std::exception& error) {
         showErrorBox(parent, error.what());
     } catch (...) {

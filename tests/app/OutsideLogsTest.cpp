@@ -2,13 +2,17 @@
 
 #include "LaterStart.h"
 #include "QtTestSupport.h"
+#include "ViewDriver.h"
 #include "app/Unit1.h"
 #include "platform/BrowserView.h"
 #include "platform/PathText.h"
 #include "platform/SingleInstance.h"
 
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -46,6 +50,9 @@ private slots:
     void aNameThatIsNotUtf8KeepsItsBytes();
     void aLaterStartHandsOverAndRaisesTheWindow();
     void readoutSitsRightOfTheStatusLine();
+    void statusLineStaysWholeBesideTheReadout();
+    void chartTheRestChartsACutShortLog();
+    void aGapIsABreakInTheDrawnLine();
 
 private:
     // "<card>/a.csv" for "a.csv"; "<program>/js/New.csv" for "New".
@@ -118,7 +125,7 @@ void OutsideLogsTest::commandLine_data()
         << "Cannot open file \"CARD/missing.csv\". No such file or directory.";
     QTest::addRow("a log that fails to chart stops the rest")
         << QStringList { "tarnwick", "a.csv", "bad.csv", "c.csv" } << "CARD/a.csv + CARD/bad.csv"
-        << "New" << QStringList { "a.csv", "bad.csv" } << "Line 4: List index out of bounds (0)";
+        << "New" << QStringList { "a.csv", "bad.csv" } << "bad.csv, line 2: List index out of bounds (0)";
 }
 
 void OutsideLogsTest::commandLine()
@@ -330,6 +337,118 @@ void OutsideLogsTest::readoutSitsRightOfTheStatusLine()
     QTest::qWait(50);
     QCOMPARE(form.size(), size);
     QVERIFY(form.minimumWidth() <= 892);
+}
+
+void OutsideLogsTest::statusLineStaysWholeBesideTheReadout()
+{
+    TForm1 form(program_->path().toStdString());
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* readout = form.findChild<QLabel*>("ChartReadout");
+    auto* status = form.findChild<QLabel*>("StatusText");
+    // The second Add's: "<js>/New.csv + <added log>".
+    form.chartLogs({ card("a.csv"), card("b.csv"), card("c.csv") });
+    const QString added = merged() + " + " + card("c.csv");
+    QTRY_COMPARE(form.statusLine(), added);
+    waitUntilSettled(form);
+    QTRY_VERIFY(form.chartReadout().startsWith("4 readings"));
+
+    // At the designed size, with a readout far longer than the room beside the status line.
+    QCOMPARE(form.width(), 892);
+    const QString longReadout = form.chartReadout().repeated(3);
+    form.setChartReadout(longReadout);
+    QTRY_VERIFY(readout->toolTip() == longReadout);
+    QVERIFY(status->width() >= status->fontMetrics().horizontalAdvance(added));
+    QVERIFY(status->geometry().right() < readout->geometry().left());
+    QVERIFY(readout->geometry().right() <= form.StatusBar1->width());
+    QVERIFY(readout->text().endsWith(QChar(0x2026)));
+    QVERIFY2(readout->text().size() > 10, "the readout keeps what room is left");
+    QCOMPARE(form.chartReadout(), longReadout);
+
+    // Room enough: all of it, no tooltip.
+    form.setChartReadout("4 readings");
+    QTRY_COMPARE(readout->text(), QString("4 readings"));
+    QCOMPARE(readout->toolTip(), QString());
+}
+
+void OutsideLogsTest::chartTheRestChartsACutShortLog()
+{
+    const std::string log = "15/03/2021 10:00:00,12.50\r\n15/03/2021 10:10:00,12.40\r\n15/03/2021 10:2";
+    writeBytes(card("LOG0003.CSV"), log);
+    TForm1 form(program_->path().toStdString());
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QString text;
+    QStringList buttons;
+    const auto answered = whenModal<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
+        for (QAbstractButton* button : box.buttons())
+            buttons << button->text().remove('&');
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == "Chart the Rest")
+                button->click();
+        }
+    });
+    form.chartLogs({ card("LOG0003.CSV") });
+    QTRY_VERIFY(*answered);
+    QCOMPARE(text, QString("LOG0003.CSV, line 3: List index out of bounds (1)"));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList { "Chart the Rest", "OK" }));
+
+    QTRY_COMPARE(form.statusLine(), card("LOG0003.CSV"));
+    waitUntilSettled(form);
+    QTRY_VERIFY_WITH_TIMEOUT(form.chartReadout().startsWith("2 readings · "), kChartWaitMs);
+    QVERIFY(form.chartReadout().endsWith(" · 1 damaged line left out"));
+    QCOMPARE(readBytes(card("LOG0003.CSV")), log);
+    QVERIFY(form.mnuView->menuAction()->isEnabled());
+}
+
+void OutsideLogsTest::aGapIsABreakInTheDrawnLine()
+{
+    // An hour of readings a minute apart, three hours without any, another hour; all level.
+    const QDateTime start(QDate(2021, 3, 15), QTime(10, 0), Qt::UTC);
+    std::string log;
+    for (int minute = 0; minute < 300; ++minute) {
+        if (minute < 60 || minute >= 240)
+            log += start.addSecs(minute * 60).toString("dd/MM/yyyy hh:mm:ss").toStdString() + ",12.50\r\n";
+    }
+    writeBytes(card("gap.csv"), log);
+    TForm1 form(program_->path().toStdString());
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.chartLogs({ card("gap.csv") });
+    QTRY_COMPARE(form.statusLine(), card("gap.csv"));
+    waitUntilSettled(form);
+    QTRY_VERIFY_WITH_TIMEOUT(form.chartReadout().startsWith("120 readings · "), kChartWaitMs);
+    QVERIFY2(form.chartReadout().endsWith(" · 1 gap of 3 h 01 min"), qPrintable(form.chartReadout()));
+
+    // Where the line would be at a time, in the view's pixels.
+    const auto at = [&](const QDateTime& time) {
+        const QJsonObject p = QJsonDocument::fromJson(
+            evaluate(*form.WebBrowser1,
+                QString("JSON.stringify($('#container').highcharts().valueToPixel(%1, 12.5))")
+                    .arg(time.toMSecsSinceEpoch()))
+                .toString()
+                .toUtf8())
+                                  .object();
+        return QPoint(qRound(p["x"].toDouble()), qRound(p["y"].toDouble()));
+    };
+    const QImage picture = form.WebBrowser1->grab().toImage();
+    const auto lineAround = [&](QPoint p) {
+        int blue = 0;
+        for (int y = p.y() - 4; y <= p.y() + 4; ++y) {
+            for (int x = p.x() - 3; x <= p.x() + 3; ++x) {
+                const QColor c
+                    = picture.pixelColor(x * picture.devicePixelRatio(), y * picture.devicePixelRatio());
+                blue += c.blue() > 160 && c.red() < 100 && c.green() < 100;
+            }
+        }
+        return blue;
+    };
+    QVERIFY2(lineAround(at(start.addSecs(30 * 60))) > 0, "the line before the gap");
+    QVERIFY2(lineAround(at(start.addSecs(270 * 60))) > 0, "the line after it");
+    QCOMPARE(lineAround(at(start.addSecs(150 * 60))), 0);
 }
 
 QTEST_MAIN(OutsideLogsTest)

@@ -18,8 +18,8 @@ struct Converted {
     FirstReading first;
 };
 
-Converted convert(
-    std::string_view text, unsigned threads = 1, std::size_t chunkBytes = 0, FirstReading recorded = {})
+Converted convert(std::string_view text, unsigned threads = 1, std::size_t chunkBytes = 0,
+    FirstReading recorded = {}, bool leaveOut = false)
 {
     Converted result;
     result.first = std::move(recorded);
@@ -27,6 +27,7 @@ Converted convert(
     options.threads = threads;
     options.chunkBytes = chunkBytes;
     options.columns = true;
+    options.leaveOut = leaveOut;
     try {
         result.log = convertLog(
             text, result.first, [&](std::string_view piece, const FirstReading&) { result.series += piece; },
@@ -153,6 +154,7 @@ void expectSame(const Converted& a, const Converted& b, const std::string& what)
     EXPECT_TRUE(sameBits(a.log.columns.volts, b.log.columns.volts)) << what;
     EXPECT_EQ(a.first.date, b.first.date) << what;
     EXPECT_EQ(a.first.time, b.first.time) << what;
+    EXPECT_EQ(a.log.leftOut, b.log.leftOut) << what;
 }
 
 TEST(ChartColumns, PiecesOnManyThreadsGiveWhatOneThreadGives)
@@ -193,6 +195,9 @@ TEST(ChartColumns, PiecesOnManyThreadsGiveWhatOneThreadGives)
                 // An Add: a reading already recorded stays.
                 expectSame(convert(l.text, threads, chunk, { "01/01/2000", "000000" }),
                     convert(l.text, 1, l.text.size(), { "01/01/2000", "000000" }), what + ", recorded");
+                // Damaged lines left out, each numbered as the whole log counts it.
+                expectSame(convert(l.text, threads, chunk, {}, true),
+                    convert(l.text, 1, l.text.size(), {}, true), what + ", damaged lines left out");
             }
         }
     }
@@ -203,6 +208,17 @@ TEST(ChartColumns, PiecesOnManyThreadsGiveWhatOneThreadGives)
     // The line number as the log's own lines count it.
     const Converted small = convert("a\r\nb\rc\nd\r\n05/05/2020 10:00:00\r\n", 3, 1);
     EXPECT_EQ(small.series, "error Line 5: List index out of bounds (1)");
+    // Left out instead: every damaged line, numbered so; one cut short after its date and
+    // time records no first reading.
+    const Converted rest
+        = convert("a\r\n\r\nb\rc\n21/02/2020 14:05:30\r\n21/02/2020 14:05:31,12.6\r\n\r\n", 3, 1, {}, true);
+    EXPECT_EQ(rest.log.leftOut,
+        (std::vector<LineFault> { { 2, "List index out of bounds (0)" },
+            { 5, "List index out of bounds (1)" }, { 7, "List index out of bounds (0)" } }));
+    EXPECT_EQ(rest.first, (FirstReading { "21/02/2020", "140531" }));
+    EXPECT_EQ(rest.series, "[[Date.UTC(2020,01,21,14,05,31),12.6],],");
+    EXPECT_TRUE(rest.log.plain) << "left-out lines keep the columns";
+    EXPECT_EQ(rest.log.columns.times.size(), 1u);
 }
 
 TEST(ChartColumns, WholeLogOnAllCoresAsOnOne)

@@ -88,7 +88,7 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     ToolRun result = run({ scratch_ / "bad.csv" });
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Line 1: 'Feb' is not a valid integer value.\n");
+    EXPECT_EQ(result.err, "bad.csv, line 1: 'Feb' is not a valid integer value.\n");
     EXPECT_EQ(page(), before);
 
     result = run({ sample_, scratch_ / "missing.csv" });
@@ -99,8 +99,32 @@ TEST_F(ChartToolTest, FailureLeavesThePageAndSaysWhy)
     test::writeFile(scratch_ / "empty-line.csv", "\r\n");
     result = run({ scratch_ / "empty-line.csv" });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Line 1: List index out of bounds (0)\n");
+    EXPECT_EQ(result.err, "empty-line.csv, line 1: List index out of bounds (0)\n");
     EXPECT_EQ(page(), before);
+}
+
+TEST_F(ChartToolTest, ChartRestListsEveryLineLeftOut)
+{
+    const std::string good = "21/02/2021 10:00:00,12.5\r\n";
+    test::writeFile(scratch_ / "A.CSV", good + "\r\n" + good);
+    test::writeFile(scratch_ / "B.CSV", good + "21/02/2021 10:0");
+    const ToolRun result = run({ "--chart-rest", scratch_ / "A.CSV", scratch_ / "B.CSV" });
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, chartPagePath(program_.path()) + "\n");
+    EXPECT_EQ(result.err,
+        "left out: A.CSV, line 2: List index out of bounds (0)\n"
+        "left out: B.CSV, line 2: List index out of bounds (1)\n");
+    EXPECT_EQ(
+        test::readFile(mergedLogPath(program_.path())), good + "\r\n" + good + good + "21/02/2021 10:0\r\n");
+    EXPECT_NE(
+        page().find("[[Date.UTC(2021,01,21,10,00,00),12.5],[Date.UTC(2021,01,21,10,00,00),12.5],[Date.UTC("),
+        std::string::npos);
+
+    // What the battery did is read from the same readings, the damaged lines left out too.
+    const ToolRun events = run({ "--chart-rest", "--events", scratch_ / "A.CSV", scratch_ / "B.CSV" });
+    ASSERT_EQ(events.status, 0) << events.err;
+    EXPECT_TRUE(events.out.starts_with("kind,start,end,seconds,lowest_v,highest_v,rating\n")) << events.out;
+    EXPECT_EQ(run({ "--events", scratch_ / "A.CSV" }).status, 1);
 }
 
 TEST_F(ChartToolTest, MissingFolderIsCreated)
@@ -119,7 +143,8 @@ TEST(ChartTool, HelpAndUsage)
     const ToolRun help = runTool({ "--help" }, scratch.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find(
-                  "Usage: tarnwick-chart [--folder DIR] [--events] [--days] [--battery KIND] LOG [LOG ...]"),
+                  "Usage: tarnwick-chart [--folder DIR] [--chart-rest] [--events] [--days] [--battery KIND] "
+                  "LOG [LOG ...]"),
         std::string::npos);
     const ToolRun none = runTool({}, scratch.path());
     EXPECT_EQ(none.status, 2);

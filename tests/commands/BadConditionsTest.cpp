@@ -163,7 +163,7 @@ TEST_F(BadConditionsTest, EveryFailureIsToldAndNoLogIsLostOrChanged)
                 reopened();
                 writeFile(a, std::string(kLogA) + "\r\n");
             },
-            [&] { add(b); }, 0, [] { return std::string("Line 4: List index out of bounds (0)"); },
+            [&] { add(b); }, 0, [] { return std::string("A.csv, line 4: List index out of bounds (0)"); },
             [&](auto& files) { files[merged()] = files[a] + kLogB; }, true },
 
         // The js folder deleted while the program runs.

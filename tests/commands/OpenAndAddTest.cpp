@@ -64,9 +64,9 @@ TEST_F(OpenAndAddTest, FailedOpenKeepsTheChosenNameAndThePreviousChart)
     const Case cases[] = {
         { "missing.csv", nullptr, "Cannot open file \"%s\". No such file or directory", "", "" },
         { "bad month.csv", "21/02/2020 14:05:30,12.64\r\n21/Feb/2020 14:06:30,12.63\r\n",
-            "Line 2: 'Feb' is not a valid integer value", "21/02/2020", "140530" },
-        { "empty line.csv", "21/02/2020 14:05:30,12.64\r\n\r\n", "Line 2: List index out of bounds (0)",
-            "21/02/2020", "140530" },
+            "bad month.csv, line 2: 'Feb' is not a valid integer value", "21/02/2020", "140530" },
+        { "empty line.csv", "21/02/2020 14:05:30,12.64\r\n\r\n",
+            "empty line.csv, line 2: List index out of bounds (0)", "21/02/2020", "140530" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +239,7 @@ TEST_F(OpenAndAddTest, AddWhoseMergedLogCannotBeChartedKeepsThePreviousChart)
         add(second);
         ADD_FAILURE() << "no error";
     } catch (const tarnwick::Error& error) {
-        EXPECT_STREQ(error.what(), "Line 5: List index out of bounds (0)");
+        EXPECT_STREQ(error.what(), "B.csv, line 2: List index out of bounds (0)");
     }
     EXPECT_EQ(readFile(merged()), std::string(kLogA) + "22/02/2020 08:00:00,12.50\r\n\r\n");
     EXPECT_EQ(state_.CurrentLogFile, merged());

@@ -55,6 +55,8 @@ public:
         fastCharts.push_back(std::move(fast));
     }
 
+    void linesLeftOut(const std::vector<std::string>& lines) override { leftOut = lines; }
+
     std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin) override
     {
         trashRequests.push_back(path);
@@ -88,6 +90,7 @@ public:
     std::optional<bool> viewMenuEnabled;
     std::vector<std::string> navigations;
     std::vector<std::shared_ptr<const tarnwick::FastChart>> fastCharts; ///< one per navigation
+    std::vector<std::string> leftOut; ///< as the last chart built told it
     std::vector<std::string> trashRequests;
     std::vector<std::string> trashOrigins; ///< one per request
     std::vector<std::string> discarded;

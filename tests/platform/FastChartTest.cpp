@@ -304,6 +304,8 @@ void FastChartTest::drawsTheSameChartBothWays()
     QCOMPARE(columns->readoutNumbers, literal->readoutNumbers);
     QCOMPARE(columns->readout, literal->readout);
     QVERIFY(!literal->readout.isEmpty());
+    if (QByteArray(QTest::currentDataTag()) == "gaps in time")
+        QVERIFY2(literal->readout.endsWith(" · 2 gaps, longest 655 d 06 h"), qPrintable(literal->readout));
     if (columns->picture != literal->picture) {
         columns->picture.save(program_.filePath("columns.png"));
         literal->picture.save(program_.filePath("literal.png"));

@@ -1,4 +1,5 @@
 #include "QtTestSupport.h"
+#include "base/ErrorWithChoice.h"
 #include "platform/ErrorBox.h"
 #include "platform/HiddenList.h"
 #include "platform/KeptFileDialog.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -33,6 +35,8 @@ private slots:
     void applicationTitleFollowsTheExecutableName();
     void guardedShowsWhatAHandlerThrows_data();
     void guardedShowsWhatAHandlerThrows();
+    void guardedOffersAnErrorsChoice_data();
+    void guardedOffersAnErrorsChoice();
     void markHiddenAddsTheNameOnce_data();
     void markHiddenAddsTheNameOnce();
     void markHiddenNeverWritesThroughALink();
@@ -108,6 +112,69 @@ void PlatformDialogsTest::guardedShowsWhatAHandlerThrows()
     QCOMPARE(title, QStringLiteral("Platform_dialogs_tests"));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, 1);
+}
+
+void PlatformDialogsTest::guardedOffersAnErrorsChoice_data()
+{
+    QTest::addColumn<QString>("answer"); // a button's text, or a key
+    QTest::addColumn<bool>("taken");
+    QTest::addRow("OK") << "OK" << false;
+    QTest::addRow("Enter keeps to OK") << "Enter" << false;
+    QTest::addRow("Escape keeps to OK") << "Escape" << false;
+    QTest::addRow("the choice") << "Chart the Rest" << true;
+}
+
+void PlatformDialogsTest::guardedOffersAnErrorsChoice()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, taken);
+    QWidget window;
+    window.show();
+    QStringList buttons;
+    const auto handled = whenModal<QMessageBox>([&](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            buttons << button->text().remove('&');
+        if (answer == "Enter" || answer == "Escape") {
+            QTest::keyClick(&box, answer == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text().remove('&') == answer)
+                button->click();
+        }
+    });
+    bool accepted = false;
+    tarnwick::guarded(&window, [&] {
+        throw tarnwick::ErrorWithChoice(
+            "a.csv, line 3: List index out of bounds (1)", "Chart the Rest", [&] { accepted = true; });
+    });
+    QVERIFY(*handled);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList { "Chart the Rest", "OK" }));
+    QCOMPARE(accepted, taken);
+
+    // What the choice itself throws is shown the same way.
+    if (taken) {
+        QString second;
+        std::shared_ptr<bool> secondShown;
+        const auto first = whenModal<QMessageBox>([&](QMessageBox& box) {
+            secondShown = whenModal<QMessageBox>([&](QMessageBox& next) {
+                second = next.text();
+                next.button(QMessageBox::Ok)->click();
+            });
+            for (QAbstractButton* button : box.buttons()) {
+                if (button->text().remove('&') == "Chart the Rest")
+                    button->click();
+            }
+        });
+        tarnwick::guarded(&window, [&] {
+            throw tarnwick::ErrorWithChoice(
+                "first", "Chart the Rest", [] { throw tarnwick::Error("second"); });
+        });
+        QVERIFY(*first);
+        QVERIFY(secondShown && *secondShown);
+        QCOMPARE(second, QString("second."));
+    }
 }
 
 void PlatformDialogsTest::markHiddenAddsTheNameOnce_data()

@@ -7,6 +7,7 @@ import { el } from './dom.js';
 const TIP_GAP = 14; // px between the pointer and the tooltip beside or below it
 const TIP_GAP_ABOVE = 12; // px between the tooltip and the reading below it
 const TIP_MARGIN = 2; // px kept free at the chart's edges
+const SECOND_SPACING = 1000; // ms: readings as the logger spaces them, to whole seconds
 
 export class Hover {
   /**
@@ -17,6 +18,8 @@ export class Hover {
   constructor({ plot, root, data, series, plotRect, bounds }) {
     Object.assign(this, { plot, data, series, plotRect, bounds });
     this.format = tooltipDateFormat(data.closest);
+    // A stretch without readings is bounded by two readings, written as the log writes them.
+    this.readingFormat = tooltipDateFormat(SECOND_SPACING);
     this.index = -1;
     const over = plot.over;
     this.crosshair = el('div', 'tw-crosshair', over);
@@ -36,21 +39,50 @@ export class Hover {
 
   hide() {
     this.index = -1;
+    this.gap = -1;
     this.crosshair.style.display = 'none';
     this.marker.style.display = 'none';
     this.tooltip.style.display = 'none';
   }
 
-  /** Shows the reading nearest to the time at xCss, CSS pixels from the plot's left. */
+  /**
+   * Shows the reading nearest to the time at xCss, CSS pixels from the plot's left, or over a
+   * stretch without readings, that there are none.
+   */
   at(xCss) {
-    const i = nearestReading(this.data, this.plot.posToVal(xCss, 'x'));
+    const x = this.plot.posToVal(xCss, 'x');
+    const gap = this.data.noReadings ? this.data.noReadings.at(x) : -1;
+    if (gap >= 0) {
+      this.showGap(gap, xCss);
+      return;
+    }
+    const i = nearestReading(this.data, x);
     if (i < 0) this.hide();
     else this.show(i);
   }
 
-  /** After a draw: the same reading again, at its new place. */
+  /** After a draw: the same reading (or stretch) again, at its new place. */
   refresh() {
     if (this.index >= 0) this.show(this.index);
+    else if (this.gap >= 0) this.showGap(this.gap, this.plot.valToPos(this.gapTime, 'x'));
+  }
+
+  showGap(g, xCss) {
+    const { starts, ends } = this.data.noReadings;
+    const r = this.plotRect();
+    this.index = -1;
+    this.gap = g;
+    this.gapTime = this.plot.posToVal(xCss, 'x');
+    if (!(xCss >= -0.5 && xCss <= r.width + 0.5)) {
+      this.hide();
+      return;
+    }
+    this.crosshair.style.display = 'block';
+    this.crosshair.style.transform = `translateX(${Math.round(xCss)}px)`;
+    this.marker.style.display = 'none';
+    const when = (t) => escapeHtml(formatDate(this.readingFormat, t));
+    this.tooltip.innerHTML = `<span class="tw-tip-gap">No readings from ${when(starts[g])} to ${when(ends[g])}</span>`;
+    this.place(r.left + xCss, r.top + r.height / 2);
   }
 
   show(i) {
@@ -64,6 +96,7 @@ export class Hover {
       return;
     }
     this.index = i;
+    this.gap = -1;
     this.crosshair.style.display = 'block';
     this.crosshair.style.transform = `translateX(${Math.round(x)}px)`;
     const inside = y >= 0 && y <= r.height;

@@ -2,6 +2,7 @@
 // view (drag it, or resize it by its handles), and the scrollbar beneath it.
 import uPlot from 'uplot';
 import { decimate } from './decimate.js';
+import { shadeGaps } from './gaps.js';
 import { fontFamily } from './options.js';
 import { chooseInterval, tickLabel, timeTicks } from './timeTicks.js';
 import { el, fade, labelsInside } from './dom.js';
@@ -125,6 +126,7 @@ export class Navigator {
         },
       ],
       hooks: {
+        drawClear: [(u) => shadeGaps(u, this.data.noReadings)],
         draw: [
           () => {
             this.hasDrawn = true;

@@ -6,9 +6,19 @@ import { lowerBound, upperBound } from './search.js';
 /**
  * Plot data for the time window [min, max]: arrays x and y for uPlot (null in y is a gap),
  * plus the lowest and highest value among readings inside the window. Dense windows without
- * gaps go through the series' index; the drawn line is the same either way.
+ * gaps go through the series' index; the drawn line is the same either way. The line breaks
+ * across each stretch without readings.
  */
 export function decimate(s, min, max, columns) {
+  const d = decimateReadings(s, min, max, columns);
+  if (!s.noReadings) return d;
+  const broken = s.noReadings.breakLine(d.x, d.y);
+  d.x = broken.x;
+  d.y = broken.y;
+  return d;
+}
+
+function decimateReadings(s, min, max, columns) {
   const { t, length: n, index } = s;
   if (index && max > min) {
     const lo = Math.max(0, lowerBound(t, n, min) - 1);

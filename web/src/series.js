@@ -1,5 +1,6 @@
 // Turns the series option's points into two sorted typed arrays, times and values.
 // A value that is not a finite number stays in place as NaN: a gap in the line.
+import { findGaps } from './gaps.js';
 import { Pyramid } from './pyramid.js';
 
 function pointOf(p, index, out) {
@@ -72,7 +73,8 @@ export function seriesFromColumns(times, values) {
 }
 
 // Sorts the columns and adds what the chart needs to know of them: extent, closest distance,
-// the number of gaps and the min/max index (which also gives the extent of the values).
+// the number of values that are gaps, the stretches without readings and the min/max index
+// (which also gives the extent of the values).
 function sortedSeries(times, values) {
   const { t, v } = sortByTime(times, values);
   const n = t.length;
@@ -89,6 +91,7 @@ function sortedSeries(times, values) {
     v,
     length: n,
     gaps: n - index.count(0, n),
+    noReadings: findGaps(t, n),
     index,
     closest: Number.isFinite(closest) ? closest : undefined,
     tMin: n ? t[0] : undefined,

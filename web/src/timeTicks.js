@@ -9,6 +9,9 @@ const WEEK = 7 * DAY;
 const MONTH = 30 * DAY; // nominal, for choosing an interval only
 const YEAR = 365 * DAY;
 
+// A reading's time in the log's own order, so that the chart reads as the log does.
+const readingTimeFormat = '%d/%m/%Y %H:%M:%S';
+
 // Label of a tick, by the largest unit it falls on (a midnight among hours shows its day).
 const labelFormats = {
   millisecond: '%H:%M:%S.%L',
@@ -101,14 +104,15 @@ export function tickLabel(t, interval) {
   return formatDate(labelFormats[ranks[rank]], t);
 }
 
-/** Header format of the tooltip for readings spaced `closest` ms apart. */
+/** Header format of the tooltip for readings spaced `closest` ms apart: the reading's time as the log writes it. */
 export function tooltipDateFormat(closest) {
-  if (!(closest > 0)) return '%A, %b %e, %H:%M:%S';
-  if (closest < SECOND) return '%A, %b %e, %H:%M:%S.%L';
-  if (closest < MINUTE) return '%A, %b %e, %H:%M:%S';
-  if (closest < DAY) return '%A, %b %e, %H:%M';
-  if (closest < WEEK) return '%A, %b %e, %Y';
-  if (closest < MONTH) return 'Week from %A, %b %e, %Y';
-  if (closest < YEAR) return '%B %Y';
-  return '%Y';
+  return closest < SECOND ? readingTimeFormat + '.%L' : readingTimeFormat;
+}
+
+/**
+ * The readout's times for a view `span` ms wide, in the same order: the seconds when it spans
+ * under an hour, the year when it spans over a year.
+ */
+export function readoutTimeFormat(span) {
+  return (span > YEAR ? '%d/%m/%Y' : '%d/%m') + (span < HOUR ? ' %H:%M:%S' : ' %H:%M');
 }

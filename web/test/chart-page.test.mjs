@@ -119,7 +119,7 @@ describe('chart page from the built-in template', () => {
     await context.close();
   });
 
-  it('shows the reading under the mouse: weekday, date, time and two decimals, in UTC', async () => {
+  it('shows the reading under the mouse: its date and time as the log writes them and two decimals, in UTC', async () => {
     const data = readings(600, (i) => (i === 10 ? 12.6 : 12.5));
     // A browser far from UTC must still show the logger's times.
     const { page, context } = await open(await chartPageHtml(seriesText(data)), { timezoneId: 'America/New_York' });
@@ -127,7 +127,7 @@ describe('chart page from the built-in template', () => {
     await page.mouse.move(p.x, p.y);
     const tip = page.locator('.tw-tooltip');
     await tip.waitFor({ state: 'visible' });
-    assert.equal(await page.locator('.tw-tip-head').textContent(), 'Friday, Feb 21, 14:05:40');
+    assert.equal(await page.locator('.tw-tip-head').textContent(), '21/02/2020 14:05:40');
     assert.equal(await page.locator('.tw-tip-name').textContent(), 'Volts');
     assert.equal(await page.locator('.tw-tip-value').textContent(), '12.60');
     const dot = await page.locator('.tw-tip-dot').evaluate((e) => getComputedStyle(e).color);
@@ -203,6 +203,43 @@ describe('chart page from the built-in template', () => {
 });
 
 describe('data the logger and merged logs give', () => {
+  it('breaks the line across a stretch without readings and says so under the pointer and in the readout', async () => {
+    const cut = T0 + 599_000; // the last reading before a three-hour power cut
+    const log = [...readings(600, () => 12.5), ...readings(600, () => 12.5, cut + 3 * 3600_000)];
+    const { page, context, state } = await open(await chartPageHtml(seriesText(log)));
+    assert.equal(state, 'drawn');
+    const readout = await page.evaluate(() => document.documentElement.dataset.readout);
+    assert.ok(readout.startsWith('1,200 readings · '), readout);
+    assert.ok(readout.endsWith(' · 1 gap of 3 h 00 min'), readout);
+
+    // No line inside the stretch, the line on both sides of it.
+    const host = await page.locator('.tw-main').boundingBox();
+    const at = (t) => chart(page, ([t]) => $('#container').highcharts().valueToPixel(t, 12.5), [t]);
+    const middle = await at(cut + 1.5 * 3600_000);
+    const before = await at(T0 + 300_000);
+    const after = await at(cut + 3 * 3600_000 + 300_000);
+    const blueAround = async (p) =>
+      countBlue(await canvasPixels(page, '.tw-main canvas', { x: p.x - host.x - 3, y: p.y - host.y - 4, w: 6, h: 8 }));
+    assert.equal(await blueAround(middle), 0, 'a break in the line');
+    assert.ok((await blueAround(before)) > 0 && (await blueAround(after)) > 0, 'the line on both sides');
+    // The stretch lightly shaded (a faint grey on the canvas), the plot beside it clear.
+    const shade = async (p) => canvasPixels(page, '.tw-main canvas', { x: p.x - host.x, y: p.y - host.y - 30, w: 1, h: 1 });
+    const [r, g, b, a] = await shade(middle);
+    assert.ok(a > 15 && a < 80 && Math.abs(r - b) < 8 && Math.abs(g - b) < 8, `shade ${r},${g},${b},${a}`);
+    assert.equal((await shade(before))[3], 0);
+
+    await page.mouse.move(middle.x, middle.y);
+    const tip = page.locator('.tw-tooltip');
+    await tip.waitFor({ state: 'visible' });
+    assert.equal(await tip.textContent(), 'No readings from 21/02/2020 14:15:29 to 21/02/2020 17:15:29');
+    assert.equal(await page.locator('.tw-marker').isVisible(), false);
+    // Back over readings: the reading again.
+    await page.mouse.move(after.x, after.y);
+    await page.locator('.tw-tip-head').waitFor({ state: 'visible' });
+    assert.match(await page.locator('.tw-tip-head').textContent(), /^21\/02\/2020 17:20:\d\d$/);
+    await context.close();
+  });
+
   it('draws an unsorted merged log with text values as gaps, ignoring unknown options', async () => {
     const later = readings(300, () => 12.7, T0 + 3600_000);
     const earlier = readings(300, (i) => (i >= 100 && i < 110 ? "'n/a'" : 12.2), T0);
@@ -217,7 +254,8 @@ describe('data the logger and merged logs give', () => {
     const d = await chart(page, () => $('#container').highcharts().plotData());
     for (let i = 1; i < d.x.length; i++) assert.ok(d.x[i] >= d.x[i - 1], `time order at ${i}`);
     assert.equal(d.x[0], T0);
-    assert.equal(d.y.filter((y) => y === null).length, 1, 'one gap');
+    // The text values, and the stretch without readings between the two logs.
+    assert.equal(d.y.filter((y) => y === null).length, 2, 'two gaps');
     assert.equal(d.y[d.y.length - 1], 12.7);
     const y = await chart(page, () => $('#container').highcharts().yAxis[0].getExtremes());
     assert.ok(y.min <= 12.2 && y.max >= 12.7);

@@ -93,7 +93,7 @@ describe('chart page with the readings as columns', () => {
       assert.equal(side.atDrawn.state, 'drawn');
       assert.deepEqual(side.problems, []);
       assert.ok(side.atDrawn.inked.length === 2 && side.atDrawn.inked.every((n) => n > 1000), 'both plots drawn at "drawn"');
-      assert.ok(side.atDrawn.readout.startsWith('4,000 readings · 21/02 14:05 – '), side.atDrawn.readout);
+      assert.ok(side.atDrawn.readout.startsWith('4,000 readings · 21/02 14:05:30 – '), side.atDrawn.readout);
     }
     const a = await state(literal.page);
     const b = await state(columns.page);
@@ -116,7 +116,7 @@ describe('chart page with the readings as columns', () => {
     assert.deepEqual(zb, za);
     assert.equal(zb.readout.min, 10.41);
     // 901 readings of the earlier log and 801 of the later in the window, the dip at 14:33:50.
-    assert.match(zb.readoutText, /^1,702 readings · 21\/02 14:23 – 21\/02 14:38 · min 10\.41 V at 21\/02 14:33 · max /);
+    assert.match(zb.readoutText, /^1,702 readings · 21\/02 14:23:\d\d – 21\/02 14:38:\d\d · min 10\.41 V at 21\/02 14:33:\d\d · max /);
     assert.ok(Buffer.compare(await literal.page.screenshot(), await columns.page.screenshot()) === 0, 'same pixels zoomed');
 
     // The same reading under the mouse, with the same tooltip.
@@ -127,7 +127,7 @@ describe('chart page with the readings as columns', () => {
       await page.locator('.tw-tooltip').waitFor({ state: 'visible' });
       tips.push(await page.locator('.tw-tooltip').textContent());
     }
-    assert.match(tips[0], /^Friday, Feb 21, 14:\d\d:\d\d● Volts: 1\d\.\d\d$/);
+    assert.match(tips[0], /^21\/02\/2020 14:\d\d:\d\d● Volts: 1\d\.\d\d$/);
     assert.equal(tips[1], tips[0]);
     assert.ok(Buffer.compare(await literal.page.screenshot(), await columns.page.screenshot()) === 0, 'same pixels with the tooltip');
     await literal.context.close();

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { formatDate, formatNumber, formatTemplate } from '../src/format.js';
-import { tooltipDateFormat } from '../src/timeTicks.js';
+import { readoutTimeFormat, tooltipDateFormat } from '../src/timeTicks.js';
 
 const T0 = Date.UTC(2020, 1, 22, 4, 46, 10);
 
@@ -21,10 +21,20 @@ describe('label formats', () => {
     for (const [template, value, expected] of cases) assert.equal(formatTemplate(template, value), expected, template);
   });
 
-  it('writes dates in UTC with the tooltip header format', () => {
-    assert.equal(formatDate(tooltipDateFormat(1000), T0), 'Saturday, Feb 22, 04:46:10');
-    assert.equal(formatDate(tooltipDateFormat(60000), T0), 'Saturday, Feb 22, 04:46');
-    assert.equal(formatDate(tooltipDateFormat(undefined), T0), 'Saturday, Feb 22, 04:46:10');
+  it("writes a reading's time in UTC as the log does, the readout by the view's span", () => {
+    for (const closest of [1000, 60000, 86400_000, undefined])
+      assert.equal(formatDate(tooltipDateFormat(closest), T0), '22/02/2020 04:46:10');
+    assert.equal(formatDate(tooltipDateFormat(10), T0 + 5), '22/02/2020 04:46:10.005');
+    const hour = 3600_000;
+    const year = 365 * 24 * hour;
+    const cases = [
+      [120_000, '22/02 04:46:10'],
+      [hour - 1, '22/02 04:46:10'],
+      [hour, '22/02 04:46'],
+      [year, '22/02 04:46'],
+      [year + 1, '22/02/2020 04:46'],
+    ];
+    for (const [span, text] of cases) assert.equal(formatDate(readoutTimeFormat(span), T0), text, String(span));
     assert.equal(formatNumber(12.6, 2), '12.60');
   });
 });

@@ -1,14 +1,15 @@
 // The plot's layers: what uPlot is handed for them, in order.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { chartLayers, uplotData, uplotHooks, uplotSeries } from '../src/layers.js';
+import { chartLayers, lineLayer, uplotData, uplotHooks, uplotSeries } from '../src/layers.js';
 import { readOptions } from '../src/options.js';
 
 describe('layers', () => {
-  it('draw the first series as the line, whatever follows it', () => {
+  it('shade the gaps under the line of the first series, whatever follows it', () => {
     const opts = readOptions({ series: [{ color: '#123456', lineWidth: 3, data: [] }, { color: '#abcdef' }] });
-    const layers = chartLayers({ opts });
-    assert.equal(layers.length, 1);
+    const layers = chartLayers({ opts, data: {} });
+    assert.equal(layers.length, 2);
+    assert.ok(layers[0].drawUnder && !layers[0].series, 'the shading first, painted under');
     assert.deepEqual(uplotSeries(layers), [{}, { scale: 'y', stroke: '#123456', width: 3, points: { show: false }, spanGaps: false }]);
     assert.deepEqual(uplotData(layers, { x: [1, 2], y: [3, null] }), [
       [1, 2],
@@ -21,7 +22,7 @@ describe('layers', () => {
     const painted = [];
     const shading = { drawUnder: (u) => painted.push(['under', u]) };
     const marks = { series: { scale: 'y' }, values: (d) => d.x.map(() => 1), drawOver: (u) => painted.push(['over', u]) };
-    const layers = [...chartLayers({ opts: readOptions({}) }), shading, marks];
+    const layers = [lineLayer(readOptions({}).series[0]), shading, marks];
     assert.equal(uplotSeries(layers).length, 3);
     assert.deepEqual(uplotData(layers, { x: [5, 6], y: [7, 8] }), [
       [5, 6],
@@ -35,6 +36,6 @@ describe('layers', () => {
       ['over', 'u'],
       ['chart', 'u'],
     ]);
-    assert.equal(uplotHooks(chartLayers({ opts: readOptions({}) }), () => {}).drawClear, undefined);
+    assert.equal(uplotHooks([lineLayer(readOptions({}).series[0])], () => {}).drawClear, undefined);
   });
 });

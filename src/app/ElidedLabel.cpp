@@ -1,0 +1,47 @@
+#include "app/ElidedLabel.h"
+
+#include <QFontMetrics>
+#include <QResizeEvent>
+
+namespace tarnwick {
+
+ElidedLabel::ElidedLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void ElidedLabel::setFullText(const QString& text)
+{
+    fullText_ = text;
+    updateGeometry();
+    showFitting();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return QSize(fontMetrics().horizontalAdvance(fullText_) + margins.left() + margins.right() + 2 * margin(),
+        QLabel::sizeHint().height());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return QSize(1, QLabel::minimumSizeHint().height());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    showFitting();
+}
+
+void ElidedLabel::showFitting()
+{
+    const QString shown
+        = fontMetrics().elidedText(fullText_, Qt::ElideRight, contentsRect().width() - 2 * margin());
+    QLabel::setText(shown);
+    setToolTip(shown == fullText_ ? QString() : fullText_);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,220 @@
+// Where a log has no readings. The usual interval is the lower median of the positive
+// differences between successive times; a gap lies between two successive readings further
+// apart than ten of those and at least a minute. The analysis in the program uses the same
+// rule, so the two must agree exactly.
+import { Pyramid } from './pyramid.js';
+
+const GAP_FACTOR = 10;
+const SHORTEST_GAP = 60_000; // ms
+
+/**
+ * The k-th smallest (from 0) of a, found by selection (Hoare's partition, median of three),
+ * reordering a in place: linear on average, and on runs of equal values too.
+ */
+export function selectKth(a, k) {
+  let l = 0;
+  let r = a.length - 1;
+  while (l < r) {
+    const m = (l + r) >>> 1;
+    // The median of three as pivot keeps sorted and reversed runs linear.
+    let x = a[m];
+    const p = a[l];
+    const q = a[r];
+    if (p <= x === x <= q) {
+      // x already in the middle
+    } else if (x <= p === p <= q) x = p;
+    else x = q;
+    let i = l;
+    let j = r;
+    do {
+      while (a[i] < x) i++;
+      while (x < a[j]) j--;
+      if (i <= j) {
+        const w = a[i];
+        a[i] = a[j];
+        a[j] = w;
+        i++;
+        j--;
+      }
+    } while (i <= j);
+    if (j < k) l = i;
+    if (k < i) r = j;
+  }
+  return a[k];
+}
+
+const SAMPLE = 1023;
+
+/** The usual interval of sorted times t[0..n): the lower median of their positive steps, or undefined. */
+export function usualInterval(t, n) {
+  // A log mostly keeps one interval, so the median of a sample is nearly always the answer:
+  // one counting pass proves it without copying the steps; otherwise they are selected from.
+  const sample = [];
+  const every = Math.max(1, Math.floor(n / SAMPLE));
+  for (let i = 1; i < n; i += every) {
+    const d = t[i] - t[i - 1];
+    if (d > 0) sample.push(d);
+  }
+  const guess = sample.length ? selectKth(sample, (sample.length - 1) >>> 1) : 0;
+  let m = 0;
+  let below = 0;
+  let upTo = 0;
+  for (let i = 1; i < n; i++) {
+    const d = t[i] - t[i - 1];
+    if (d > 0) {
+      m++;
+      if (d <= guess) {
+        upTo++;
+        if (d < guess) below++;
+      }
+    }
+  }
+  if (!m) return undefined;
+  const k = (m - 1) >>> 1;
+  if (below <= k && k < upTo) return guess;
+  // Whole milliseconds below 2^32, as a logger's times are, fit in half the memory.
+  let whole = true;
+  for (let i = 1; i < n && whole; i++) {
+    const d = t[i] - t[i - 1];
+    if (d > 0 && !(d % 1 === 0 && d < 4294967296)) whole = false;
+  }
+  const steps = whole ? new Uint32Array(m) : new Float64Array(m);
+  let j = 0;
+  for (let i = 1; i < n; i++) {
+    const d = t[i] - t[i - 1];
+    if (d > 0) steps[j++] = d;
+  }
+  return selectKth(steps, k);
+}
+
+/**
+ * The gaps of sorted times t[0..n): each from the reading before it to the reading after it,
+ * as `starts` and `ends` (sorted, since gaps never overlap), with the threshold they exceed.
+ */
+export function findGaps(t, n) {
+  const usual = usualInterval(t, n);
+  if (usual === undefined) return new Gaps([], [], undefined);
+  const threshold = Math.max(GAP_FACTOR * usual, SHORTEST_GAP);
+  const starts = [];
+  const ends = [];
+  for (let i = 1; i < n; i++) {
+    if (t[i] - t[i - 1] > threshold) {
+      starts.push(t[i - 1]);
+      ends.push(t[i]);
+    }
+  }
+  return new Gaps(starts, ends, threshold);
+}
+
+// First index in the sorted a whose value is > x (or >= x with `orEqual`).
+function bound(a, x, orEqual) {
+  let lo = 0;
+  let hi = a.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (a[mid] < x || (!orEqual && a[mid] === x)) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+export class Gaps {
+  constructor(starts, ends, threshold) {
+    this.starts = Float64Array.from(starts);
+    this.ends = Float64Array.from(ends);
+    this.length = starts.length;
+    this.threshold = threshold;
+    this.index = null; // the longest in any range, made when first asked
+  }
+
+  /** The gaps [g0, g1) that overlap the open window (min, max). */
+  within(min, max) {
+    return [bound(this.ends, min, false), bound(this.starts, max, true)];
+  }
+
+  /** The gap whose empty stretch holds time x (strictly inside), or -1. */
+  at(x) {
+    const g = bound(this.ends, x, false);
+    return g < this.length && this.starts[g] < x && x < this.ends[g] ? g : -1;
+  }
+
+  /** How many gaps overlap (min, max), and the longest of them in ms. */
+  inView(min, max) {
+    const [g0, g1] = this.within(min, max);
+    if (g1 <= g0) return { count: 0, longest: 0 };
+    if (!this.index) {
+      const lengths = new Float64Array(this.length);
+      for (let g = 0; g < this.length; g++) lengths[g] = this.ends[g] - this.starts[g];
+      this.index = new Pyramid(lengths);
+    }
+    const g = this.index.argMax(g0, g1);
+    return { count: g1 - g0, longest: this.ends[g] - this.starts[g] };
+  }
+
+  /**
+   * Plot data (x ascending, y with null for no line) with a null put between each two points
+   * that have a gap between them, so that the line breaks there. Costs what the gaps in the
+   * data's span cost when there are any, one search when there are none.
+   */
+  breakLine(x, y) {
+    const n = x.length;
+    if (!this.length || n < 2) return { x, y };
+    let g = bound(this.starts, x[0], true);
+    if (g >= this.length || this.starts[g] >= x[n - 1]) return { x, y };
+    const bx = [];
+    const by = [];
+    for (let k = 0; k < n; k++) {
+      if (k > 0) {
+        while (g < this.length && this.starts[g] < x[k - 1]) g++;
+        if (g < this.length && this.ends[g] <= x[k] && y[k - 1] !== null && y[k] !== null) {
+          bx.push((this.starts[g] + this.ends[g]) / 2);
+          by.push(null);
+        }
+      }
+      bx.push(x[k]);
+      by.push(y[k]);
+    }
+    return { x: bx, y: by };
+  }
+}
+
+/** The light shade over the stretches without readings. */
+export const GAP_SHADE = 'rgba(128, 128, 128, 0.13)';
+
+/**
+ * Shades the gaps in uPlot u's view on its canvas, under what it draws next: every pixel column
+ * a gap reaches into, once. Gaps inside columns already shaded are skipped by search, so the
+ * cost follows the pixels, not the gaps.
+ */
+export function shadeGaps(u, gaps, color = GAP_SHADE) {
+  if (!gaps || !gaps.length) return;
+  const { min, max } = u.scales.x;
+  let [g, g1] = gaps.within(min, max);
+  if (g >= g1) return;
+  const { ctx, bbox } = u;
+  const right = bbox.left + bbox.width;
+  let done = bbox.left;
+  ctx.save();
+  ctx.fillStyle = color;
+  while (g < g1) {
+    const a = Math.max(done, Math.floor(u.valToPos(gaps.starts[g], 'x', true)));
+    const b = Math.min(right, Math.ceil(u.valToPos(gaps.ends[g], 'x', true)));
+    if (b > a) {
+      ctx.fillRect(a, bbox.top, b - a, bbox.height);
+      done = b;
+    }
+    if (b >= right) break;
+    g = Math.max(g + 1, bound(gaps.ends, u.posToVal(done, 'x', true), false));
+  }
+  ctx.restore();
+}
+
+/** A gap's length as the readout writes it: "45 s", "12 min 05 s", "3 h 00 min", "2 d 04 h". */
+export function gapLength(ms) {
+  const s = Math.round(ms / 1000);
+  const two = (n) => String(n).padStart(2, '0');
+  if (s < 60) return `${s} s`;
+  if (s < 3600) return `${Math.floor(s / 60)} min ${two(s % 60)} s`;
+  if (s < 86400) return `${Math.floor(s / 3600)} h ${two(Math.floor(s / 60) % 60)} min`;
+  return `${Math.floor(s / 86400)} d ${two(Math.floor(s / 3600) % 24)} h`;
+}
