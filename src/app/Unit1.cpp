@@ -259,14 +259,14 @@ void TForm1::FormCreate()
 {
     guarded(this, [this] {
         QDir::setCurrent(toQtPath(programFolder_));
-        startWorkingFiles(programFolder_, writtenLibraries_, markHidden);
+        startWorkingFiles(programFolder_, sessionFiles_, markHidden);
     });
 }
 
 void TForm1::FormCloseQuery(bool& CanClose)
 {
     emit aboutToClose();
-    guarded(this, [this] { closeWorkingFiles(programFolder_, writtenLibraries_); });
+    guarded(this, [this] { closeWorkingFiles(programFolder_, sessionFiles_); });
     CanClose = true;
 }
 

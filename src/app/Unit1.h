@@ -3,6 +3,7 @@
 #include "app/ElidedLabel.h"
 #include "app/QtDesktop.h"
 #include "commands/RunState.h"
+#include "commands/SessionFiles.h"
 #include "ui_TForm1.h"
 
 #include <QLabel>
@@ -125,7 +126,7 @@ private:
 
     std::string programFolder_;
     RunState runState_;
-    std::vector<std::string> writtenLibraries_; ///< the script files this run put into js
+    SessionFiles sessionFiles_; ///< what of js is this run's to remove at close
     std::unique_ptr<QtDesktop> desktop_; ///< made once the dialogs it shows are
     QLabel* statusText_ = nullptr;
     ElidedLabel* readout_ = nullptr;

@@ -47,11 +47,14 @@ void BrowserView::prepareApplication()
     // A desktop program is quiet unless something is wrong: the web engine's start-up
     // notes go, its warnings and errors stay.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\ndefault.info=false"));
-    // WebRTC may reach no one: without a proxy, no UDP at all, so no STUN or TURN packet
-    // leaves the machine (the URL interceptor never sees them).
+    // WebRTC may reach no one, and the URL interceptor never sees its packets. No UDP
+    // without a proxy; TURN over TCP goes through the proxy, and the only proxy is one that
+    // cannot be reached (port 0), for loopback addresses too. Every page comes through the
+    // view's own scheme, which no proxy touches.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp "
-             "--webrtc-ip-handling-policy=disable_non_proxied_udp";
+             "--webrtc-ip-handling-policy=disable_non_proxied_udp "
+             "--proxy-server=socks5://127.0.0.1:0 --proxy-bypass-list=<-loopback>";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     ChartSchemeHandler::registerScheme();
 }
