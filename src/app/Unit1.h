@@ -118,6 +118,8 @@ private:
     void chartPendingLogs();
     /// The browser drew a chart: the events panel looks at its readings.
     void chartShown();
+    /// The events panel has its answer: the chart marks its events.
+    void markEvents();
     bool showsChart() const;
     /// Handles a drag or drop over the window or its browser view; false for other events.
     bool dragAndDrop(QEvent* event);
