@@ -1,15 +1,20 @@
 // Opens each LOG in turn in one window through File > Open, as a user would one after the
 // other, and prints each outcome, its times and memory; then, if asked, a picture of the
-// whole window.
+// whole window, or of the window with the events panel docked under the chart and its first
+// event chosen.
 //
-//   window_open LOG [LOG...] [--picture PNG]
+//   window_open LOG [LOG...] [--picture PNG] [--events-picture PNG]
 #include "ProcessMemory.h"
 #include "WindowDriver.h"
+#include "app/EventsPanel.h"
+#include "app/ReportTableModel.h"
 #include "platform/BrowserView.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,10 +28,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int openEach(const std::vector<std::string>& logs, const QString& picture)
+constexpr int kPanelHeight = 250;
+
+bool savePicture(QWidget& window, const QString& picture)
+{
+    // The view paints asynchronously: give the drawn frame time to reach the window.
+    QTest::qWait(500);
+    if (!window.grab().save(picture, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(picture));
+        return false;
+    }
+    std::printf("  picture        %s\n", qPrintable(picture));
+    return true;
+}
+
+// The panel docked under the chart, the window grown by it so the chart keeps its size, and
+// the first event chosen.
+bool showEvents(TForm1& form, QSignalSpy& analysed)
+{
+    if (analysed.isEmpty() && !analysed.wait(60000))
+        return false;
+    EventsPanel& panel = *form.eventsPanel();
+    if (panel.events().rowCount() == 0)
+        return false;
+    panel.setFloating(false);
+    form.resizeDocks({ &panel }, { kPanelHeight }, Qt::Vertical);
+    form.resize(form.width(), form.height() + kPanelHeight);
+    QTest::qWait(300);
+    QSignalSpy shown(form.WebBrowser1, &BrowserView::spanShown);
+    panel.eventsView()->setFocus();
+    panel.eventsView()->selectRow(0);
+    return shown.wait(10000);
+}
+
+int openEach(const std::vector<std::string>& logs, const QString& picture, const QString& eventsPicture)
 {
     MemorySampler sampler;
     Window window;
+    QSignalSpy analysed(window.form->eventsPanel(), &EventsPanel::analysed);
     bool drawn = true;
     for (const std::string& log : logs) {
         const double before = ownRss();
@@ -37,14 +76,15 @@ int openEach(const std::vector<std::string>& logs, const QString& picture)
         std::printf("  status line    %s\n", qPrintable(window.form->statusLine()));
         drawn = outcome.drawn;
     }
-    if (!picture.isEmpty()) {
-        // The view paints asynchronously: give the drawn frame time to reach the window.
-        QTest::qWait(500);
-        if (!window.form->grab().save(picture, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(picture));
+    if (!picture.isEmpty() && !savePicture(*window.form, picture))
+        return 1;
+    if (!eventsPicture.isEmpty()) {
+        if (!showEvents(*window.form, analysed)) {
+            std::fprintf(stderr, "no events to show\n");
             return 1;
         }
-        std::printf("  picture        %s\n", qPrintable(picture));
+        if (!savePicture(*window.form, eventsPicture))
+            return 1;
     }
     return drawn ? 0 : 1;
 }
@@ -59,23 +99,26 @@ int main(int argc, char* argv[])
     BrowserView::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    // The desktop trash and the like of this run, not the user's.
+    // The desktop trash, the settings and the like of this run, not the user's.
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dataHome.filePath(QStringLiteral("config"))));
 
     // Named in full now: the window makes its program folder the current one.
     std::vector<std::string> logs;
-    QString picture;
+    QString picture, eventsPicture;
     const QStringList args = application.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--picture") && i + 1 < args.size())
             picture = QFileInfo(args[++i]).absoluteFilePath();
+        else if (args[i] == QLatin1String("--events-picture") && i + 1 < args.size())
+            eventsPicture = QFileInfo(args[++i]).absoluteFilePath();
         else
             logs.push_back(QFileInfo(args[i]).absoluteFilePath().toStdString());
     }
     if (logs.empty()) {
-        std::fprintf(stderr, "usage: window_open LOG [LOG...] [--picture PNG]\n");
+        std::fprintf(stderr, "usage: window_open LOG [LOG...] [--picture PNG] [--events-picture PNG]\n");
         return 2;
     }
-    return openEach(logs, picture);
+    return openEach(logs, picture, eventsPicture);
 }

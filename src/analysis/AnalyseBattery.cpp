@@ -1,6 +1,7 @@
 #include "analysis/AnalyseBattery.h"
 
 #include "analysis/ParallelParts.h"
+#include "analysis/ScanStart.h"
 #include "analysis/SortedReadings.h"
 #include "analysis/StateOfCharge.h"
 #include "analysis/UsualInterval.h"
@@ -71,9 +72,10 @@ struct Sides {
     }
 };
 
-// One pass in time order over readings that gaps split into stretches of their own. The
-// state of the pass lives in locals, so that the compiler keeps it in registers between
-// the rare calls that record an event.
+// One pass in time order over readings that gaps split into stretches of their own, from
+// `start` up to `end`, its events and days added to the report's. The state of the pass
+// lives in locals, so that the compiler keeps it in registers between the rare calls that
+// record an event.
 class Scan {
 public:
     Scan(std::span<const double> times, std::span<const double> volts, BatteryReport& report, double gapMs)
@@ -85,11 +87,11 @@ public:
     {
     }
 
-    void run()
+    void run(const ScanStart& start, std::size_t end)
     {
         const double* const times = t_.data();
         const double* const volts = v_.data();
-        const std::size_t n = t_.size();
+        const std::size_t n = end;
         const Thresholds th = th_;
         const Sides sides { th.low, th.flat, th.charge, th.full };
         const double gapMs = gapMs_;
@@ -98,13 +100,13 @@ public:
 
         Spell low, flat, charge;
         unsigned side = 0; // of the last reading with volts
-        std::size_t stretchStart = 0;
-        double stretchStartTime = 0;
-        double restSince = 0;
+        std::size_t stretchStart = start.stretchStart;
+        double stretchStartTime = start.stretchStartTime;
+        double restSince = start.restSince;
         DaySummary day { 0 };
         double dayEnd = -kInfinity, sum = 0;
-        double bucketEnd = -kInfinity, bucketMax = -kInfinity, previousMax = -kInfinity;
-        std::size_t crankResume = 0;
+        double bucketEnd = start.bucketEnd, bucketMax = start.bucketMax, previousMax = -kInfinity;
+        std::size_t crankResume = start.index;
         double crankUntil = -kInfinity;
 
         const auto close = [&](Spell& spell, EventKind kind, double longEnough, double end) {
@@ -137,7 +139,7 @@ public:
             day.readings = 0;
         };
 
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = start.index; i < n; ++i) {
             const double t = times[i];
             if (i == 0 || t - times[i - 1] > gapMs) {
                 if (i > 0) {
@@ -326,7 +328,20 @@ BatteryReport analyseBattery(const ChartColumns& columns, BatteryKind kind, unsi
     report.usualIntervalMs = usualInterval(readings.times(), threads);
     report.cranksLookedFor = report.usualIntervalMs > 0 && report.usualIntervalMs <= kCrankSpacingMs;
 
-    Scan(readings.times(), readings.volts(), report, gapThreshold(report.usualIntervalMs)).run();
+    // Parts cut where nothing is open; each finds what one pass would find there.
+    const double gapMs = gapThreshold(report.usualIntervalMs);
+    const std::vector<ScanStart> starts = scanStarts(
+        readings.times(), readings.volts(), report.thresholds, gapMs, partsFor(readings.size(), threads));
+    std::vector<BatteryReport> parts(starts.size(), report);
+    forEachPart(
+        starts.size(), static_cast<unsigned>(starts.size()), [&](unsigned part, std::size_t, std::size_t) {
+            const std::size_t end = part + 1 < starts.size() ? starts[part + 1].index : readings.size();
+            Scan(readings.times(), readings.volts(), parts[part], gapMs).run(starts[part], end);
+        });
+    for (BatteryReport& part : parts) {
+        report.events.insert(report.events.end(), part.events.begin(), part.events.end());
+        report.days.insert(report.days.end(), part.days.begin(), part.days.end());
+    }
     std::stable_sort(report.events.begin(), report.events.end(),
         [](const BatteryEvent& a, const BatteryEvent& b) { return a.start < b.start; });
     if (kind == BatteryKind::leadAcid) {

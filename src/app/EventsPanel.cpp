@@ -181,8 +181,12 @@ void EventsPanel::showReport(
 {
     if (generation != generation_)
         return;
+    report_ = report;
     events_->setReport(report);
     days_->setReport(report);
+    // Measured over the rows in sight only, so as cheap for ten thousand rows as for ten.
+    eventsView_->resizeColumnsToContents();
+    daysView_->resizeColumnsToContents();
     if (!report) {
         notes_->setText(QStringLiteral("The readings could not be looked at: ") + failure);
     } else {

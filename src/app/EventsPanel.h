@@ -38,6 +38,8 @@ public:
     ReportTableModel& days() const { return *days_; }
     QTableView* eventsView() const { return eventsView_; }
     QTableView* daysView() const { return daysView_; }
+    /// What the lists show; null before the first answer or after a failed one.
+    const BatteryReport* report() const { return report_.get(); }
     /// The selected rows of the list in front as CSV, the header first.
     QString selectedCsv() const;
 
@@ -61,6 +63,7 @@ private:
     QTableView* daysView_ = nullptr;
     ReportTableModel* events_ = nullptr;
     ReportTableModel* days_ = nullptr;
+    std::shared_ptr<const BatteryReport> report_;
     std::shared_ptr<const FastChart> fast_;
     std::string chartLog_;
     bool leaveOutDamaged_ = false; ///< the chart left its damaged lines out

@@ -1,5 +1,7 @@
 #include "app/OutsideLogs.h"
 
+#include "platform/PathText.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDragMoveEvent>
@@ -95,10 +97,11 @@ QStringList droppedLogs(const QMimeData& data)
         // A file on another host is no local file, whatever its scheme says.
         if (!url.isLocalFile() || url.path().isEmpty())
             continue;
-        if (url.host().isEmpty())
-            logs << url.toLocalFile();
-        else if (url.host() == QLatin1String("localhost"))
-            logs << url.path();
+        // The path's own bytes: toLocalFile would lose those of a name that is not UTF-8.
+        const QString path = toQtPath(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+        if (url.host().isEmpty() || url.host() == QLatin1String("localhost"))
+            logs << path;
     }
     return logs;
 }

@@ -134,6 +134,8 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
         chartShown();
     });
     connect(WebBrowser1, &BrowserView::chartFailed, this, [this] { desktop_->chartSettled(); });
+    connect(eventsPanel_, &EventsPanel::spanChosen, WebBrowser1, &BrowserView::showSpan);
+    connect(eventsPanel_, &EventsPanel::analysed, this, &TForm1::markEvents);
     connect(WebBrowser1, &BrowserView::readoutChanged, this, &TForm1::setChartReadout);
     // The lost page's chart and what it left out are gone together.
     connect(WebBrowser1, &BrowserView::pageProcessEnded, this, [this] { setLinesLeftOut(0); });
@@ -281,7 +283,7 @@ void TForm1::FormCreate()
 {
     guarded(this, [this] {
         QDir::setCurrent(toQtPath(programFolder_));
-        startWorkingFiles(programFolder_, writtenLibraries_, markHidden);
+        startWorkingFiles(programFolder_, sessionFiles_, markHidden);
     });
 }
 
@@ -290,7 +292,7 @@ void TForm1::FormCloseQuery(bool& CanClose)
     // A load still running drops its temporaries as it stops.
     desktop_->cancelLoad();
     emit aboutToClose();
-    guarded(this, [this] { closeWorkingFiles(programFolder_, writtenLibraries_); });
+    guarded(this, [this] { closeWorkingFiles(programFolder_, sessionFiles_); });
     CanClose = true;
 }
 
@@ -418,6 +420,17 @@ void TForm1::chartShown()
     }
     // A chart of the rest is looked at without the lines it left out.
     eventsPanel_->chartShown(desktop_->shownChart(), runState_.CurrentLogFile, linesLeftOut_ > 0);
+}
+
+void TForm1::markEvents()
+{
+    std::vector<pageProtocol::EventMark> marks;
+    if (const BatteryReport* report = eventsPanel_->report()) {
+        marks.reserve(report->events.size());
+        for (const BatteryEvent& e : report->events)
+            marks.push_back({ eventKindName(e.kind), e.start, e.end });
+    }
+    WebBrowser1->markEvents(marks);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 #include "app/ElidedLabel.h"
 #include "app/QtDesktop.h"
 #include "commands/RunState.h"
+#include "commands/SessionFiles.h"
 #include "ui_TForm1.h"
 
 #include <QLabel>
@@ -113,11 +114,13 @@ private:
     void fitStatusLine();
     /// The browser drew a chart: the events panel looks at its readings.
     void chartShown();
+    /// The events panel has its answer: the chart marks its events.
+    void markEvents();
     bool showsChart() const;
 
     std::string programFolder_;
     RunState runState_;
-    std::vector<std::string> writtenLibraries_; ///< the script files this run put into js
+    SessionFiles sessionFiles_; ///< what of js is this run's to remove at close
     std::unique_ptr<QtDesktop> desktop_; ///< made once the dialogs it shows are
     QLabel* statusText_ = nullptr;
     QString statusLine_;

@@ -15,8 +15,36 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: tarnwick [LOG ...]
+
+Plots the CSV logs of a battery voltage logger. The first LOG is charted as
+File > Open CSV File... does, each further one is added as Edit > Add CSV file
+to chart... does. A Tarnwick already running from this folder is handed the
+logs instead.
+
+A log whose name Qt takes for one of its own options (such as -reverse or
+-style) is named with its folder, for example: tarnwick ./-reverse
+
+  --help    show this text and exit
+)";
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // Before Qt sees the arguments: it would take some of them for its own.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     tarnwick::BrowserView::prepareApplication();
     QApplication application(argc, argv);
     application.setDesktopFileName(QStringLiteral("tarnwick"));
@@ -24,7 +52,13 @@ int main(int argc, char* argv[])
     application.setOrganizationName(QStringLiteral("Tarnwick"));
     application.setApplicationName(QStringLiteral("Tarnwick"));
     // Made absolute now: the window moves the current directory to the program folder.
-    const QStringList logs = tarnwick::logsOnCommandLine(application.arguments(), QDir::currentPath());
+    // From argv, which Qt has cleared of its own options: arguments() would lose the bytes
+    // of a name that is not UTF-8.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << tarnwick::toQtPath(argv[i]);
+    const QStringList logs = tarnwick::logsOnCommandLine(
+        arguments, tarnwick::toQtPath(std::filesystem::current_path().string()));
 
     // The js folder belongs to one running program: a later start from the same folder
     // hands its logs over and ends before it touches anything.

@@ -14,6 +14,11 @@ namespace tarnwick {
     throw Error("Cannot create file \"" + path + "\". " + std::strerror(errnum));
 }
 
+[[noreturn]] void throwCannotWrite(const std::string& path, int errnum)
+{
+    throw Error("Cannot write file \"" + path + "\". " + std::strerror(errnum));
+}
+
 std::string errorBoxText(std::string message)
 {
     // Compared as unsigned bytes, so text ending in a non-ASCII byte also gets its stop.

@@ -15,6 +15,8 @@ public:
 [[noreturn]] void throwCannotOpen(const std::string& path, int errnum);
 /// "Cannot create file "<path>". <reason>" for a file that cannot be created.
 [[noreturn]] void throwCannotCreate(const std::string& path, int errnum);
+/// "Cannot write file "<path>". <reason>" for a file that could not be written whole.
+[[noreturn]] void throwCannotWrite(const std::string& path, int errnum);
 
 /// The text the error box shows: the message, with a full stop appended
 /// when its last character sorts after ".".

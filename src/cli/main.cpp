@@ -83,8 +83,8 @@ Charted writeChartPage(const std::string& programFolder, const std::vector<std::
     // DIR itself too, when it is missing; a failure shows as start-up's "Cannot create folder".
     std::error_code ignored;
     std::filesystem::create_directories(tarnwick::jsFolderPath(programFolder), ignored);
-    std::vector<std::string> written;
-    tarnwick::startWorkingFiles(programFolder, written);
+    tarnwick::SessionFiles files;
+    tarnwick::startWorkingFiles(programFolder, files);
 
     std::vector<std::string> fullPaths;
     for (const std::string& log : logs)

@@ -44,7 +44,7 @@ public:
     virtual void linesLeftOut(const std::vector<std::string>& lines) { (void)lines; }
     /// Moves one file to the desktop trash, recorded there as coming from `origin` (where
     /// the trash's Restore puts it back). Where it lies in the trash once it verifiably
-    /// arrived there, else nothing.
+    /// arrived there, else nothing; throws Error with the reason when there is no trash at all.
     virtual std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin) = 0;
     /// Takes a file that moveToTrash put into the trash out again and deletes it, so the
     /// trash holds nothing of it.

@@ -18,6 +18,20 @@ std::string cannotTrashMessage(const std::string& path)
     return "Cannot move file \"" + path + "\" to the trash";
 }
 
+// Into the trash, or nothing with `refusal` set to what the user is told.
+std::optional<std::string> trash(
+    Desktop& desktop, const std::string& path, const std::string& log, std::string& refusal)
+{
+    try {
+        if (auto trashed = desktop.moveToTrash(path, log))
+            return trashed;
+        refusal = cannotTrashMessage(log);
+    } catch (const Error& error) {
+        refusal = error.what();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void retireLog(const std::string& programFolder, const RunState& state, Desktop& desktop)
@@ -38,10 +52,11 @@ void retireLog(const std::string& programFolder, const RunState& state, Desktop&
         // Unlike the old shell call, a refusing trash is reported, and the log is deleted
         // only once its copy is in the trash; the copy is taken back out of the program
         // folder. The trash names the log's own place, so Restore puts it back there.
-        const auto trashed = desktop.moveToTrash(destination, log);
+        std::string refusal;
+        const auto trashed = trash(desktop, destination, log, refusal);
         if (!trashed) {
             ::unlink(destination.c_str());
-            desktop.showError(cannotTrashMessage(log));
+            desktop.showError(refusal);
             return;
         }
         // A log that cannot be deleted (a locked card) is still where it was: the copy
@@ -60,8 +75,8 @@ void retireLog(const std::string& programFolder, const RunState& state, Desktop&
     // file system can say so; a name compare could take another file for the log.
     std::error_code ec;
     if (std::filesystem::equivalent(destination, log, ec)) {
-        if (!desktop.moveToTrash(log, log)) {
-            desktop.showError(cannotTrashMessage(log));
+        if (std::string refusal; !trash(desktop, log, log, refusal)) {
+            desktop.showError(refusal);
             return;
         }
         desktop.setStatusLine(movedText);

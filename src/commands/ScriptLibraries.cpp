@@ -52,8 +52,12 @@ void writeMissingScriptLibraries(const std::string& jsFolder, std::vector<std::s
         if (written)
             written->emplace_back(library.fileName);
         OutputFile file(path);
-        file.write(bytes);
-        file.close();
+        try {
+            file.write(bytes);
+            file.close();
+        } catch (const WriteError& error) {
+            throwCannotWrite(path, error.errnum());
+        }
     }
 }
 

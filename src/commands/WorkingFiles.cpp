@@ -8,20 +8,20 @@
 
 namespace tarnwick {
 
-void startWorkingFiles(
-    const std::string& programFolder, std::vector<std::string>& written, const HideInFolder& hide)
+void startWorkingFiles(const std::string& programFolder, SessionFiles& files, const HideInFolder& hide)
 {
     const std::string jsFolder = jsFolderPath(programFolder);
     prepareJsFolder(jsFolder);
     if (hide)
         hide(programFolder, "js");
-    writeMissingScriptLibraries(jsFolder, &written);
+    files.foundBefore = findForeignRunFiles(jsFolder);
+    writeMissingScriptLibraries(jsFolder, &files.writtenLibraries);
 }
 
-void closeWorkingFiles(const std::string& programFolder, const std::vector<std::string>& written)
+void closeWorkingFiles(const std::string& programFolder, const SessionFiles& files)
 {
     // Only what this program put there goes: the folder may be the user's own.
-    removeWorkingFiles(jsFolderPath(programFolder), written);
+    removeWorkingFiles(jsFolderPath(programFolder), files.writtenLibraries, files.foundBefore);
 }
 
 void recoverTemplate(const std::string& programFolder)

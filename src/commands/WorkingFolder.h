@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/SessionFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -10,13 +12,18 @@ namespace tarnwick {
 /// "Cannot create folder "<path>". <reason>" when there is no folder to work in.
 void prepareJsFolder(const std::string& jsFolder);
 
+/// Start-up: the chart page and merged log in the js folder that are not a Tarnwick's, as
+/// they are now. A page made from the built-in template is a Tarnwick's (a killed run's),
+/// and is left out; a merged log cannot be told from any other log, so it is kept.
+std::vector<FoundFile> findForeignRunFiles(const std::string& jsFolder);
+
 /// Close: removes from the js folder what the program put there (the chart page, the
 /// merged log, the temporaries a failed replace left, and the script libraries named in
-/// `writtenLibraries`), then the folder
-/// if that leaves it empty. Anything else (such as the override template) stays, and so
-/// does the folder holding it. A
-/// link named js is followed for the files and removed when its folder is left empty.
-/// Reports nothing.
-void removeWorkingFiles(const std::string& jsFolder, const std::vector<std::string>& writtenLibraries);
+/// `writtenLibraries`), then the folder if that leaves it empty. A page or merged log still
+/// as it was in `foundBefore` stays, and so does anything else (such as the override
+/// template) and the folder holding it. A link named js is followed for the files and
+/// removed when its folder is left empty. Reports nothing.
+void removeWorkingFiles(const std::string& jsFolder, const std::vector<std::string>& writtenLibraries,
+    const std::vector<FoundFile>& foundBefore = {});
 
 } // namespace tarnwick

@@ -15,6 +15,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 
 #include <algorithm>
@@ -46,11 +47,14 @@ void BrowserView::prepareApplication()
     // A desktop program is quiet unless something is wrong: the web engine's start-up
     // notes go, its warnings and errors stay.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\ndefault.info=false"));
-    // WebRTC may reach no one: without a proxy, no UDP at all, so no STUN or TURN packet
-    // leaves the machine (the URL interceptor never sees them).
+    // WebRTC may reach no one, and the URL interceptor never sees its packets. No UDP
+    // without a proxy; TURN over TCP goes through the proxy, and the only proxy is one that
+    // cannot be reached (port 0), for loopback addresses too. Every page comes through the
+    // view's own scheme, which no proxy touches.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp "
-             "--webrtc-ip-handling-policy=disable_non_proxied_udp";
+             "--webrtc-ip-handling-policy=disable_non_proxied_udp "
+             "--proxy-server=socks5://127.0.0.1:0 --proxy-bypass-list=<-loopback>";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     ChartSchemeHandler::registerScheme();
 }
@@ -175,6 +179,12 @@ void BrowserView::watched(int generation, pageProtocol::Message what, const QStr
     case Message::Readout:
         emit readoutChanged(text);
         break;
+    case Message::View: {
+        const QStringList span = text.split(QLatin1Char(' '));
+        watch_.span = { span.value(0).toDouble(), span.value(1).toDouble() };
+        emit spanShown(watch_.span.first, watch_.span.second);
+        break;
+    }
     case Message::Error:
         watch_.chartFailed = true;
         fail();
@@ -247,6 +257,43 @@ void BrowserView::fitZoom(QSize viewSize)
             static_cast<double>(viewSize.height()) / kDesignedSize.height()));
     if (zoomFactor() != factor)
         setZoomFactor(factor);
+}
+
+void BrowserView::callChart(const QString& call)
+{
+    // In the page's own world, where its chart lives; a page without our chart ignores it.
+    const QString function = QStringLiteral("window.") + pageProtocol::qText(pageProtocol::kChartFunction);
+    page_->runJavaScript(
+        QStringLiteral("(function () { var c = typeof %1 === 'function' && %1(); if (c) c.%2; })()")
+            .arg(function, call),
+        QWebEngineScript::MainWorld);
+}
+
+void BrowserView::showSpan(double fromMs, double toMs)
+{
+    if (!watch_.drawn)
+        return;
+    callChart(QStringLiteral("xAxis[0].setExtremes(%1, %2)")
+                  .arg(QString::number(fromMs, 'g', 17), QString::number(toMs, 'g', 17)));
+}
+
+void BrowserView::markEvents(const std::vector<pageProtocol::EventMark>& marks)
+{
+    if (!watch_.drawn)
+        return;
+    QString list;
+    list.reserve(static_cast<qsizetype>(marks.size()) * 32);
+    for (const pageProtocol::EventMark& mark : marks) {
+        const auto* kind = std::find(
+            std::begin(pageProtocol::kEventKinds), std::end(pageProtocol::kEventKinds), mark.kind);
+        if (kind == std::end(pageProtocol::kEventKinds))
+            continue;
+        if (!list.isEmpty())
+            list += QLatin1Char(',');
+        list += QString::number(kind - std::begin(pageProtocol::kEventKinds)) + QLatin1Char(',')
+            + QString::number(mark.start, 'g', 17) + QLatin1Char(',') + QString::number(mark.end, 'g', 17);
+    }
+    callChart(QStringLiteral("setEventMarks([%1])").arg(list));
 }
 
 bool BrowserView::waitForChart(int timeoutMs)

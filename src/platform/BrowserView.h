@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QWebEngineProfile;
 
@@ -54,6 +56,13 @@ public:
     /// True once the page that readies the browser before the first document has drawn.
     bool isWarmedUp() const { return warmedUp_; }
 
+    /// Has the chart show the stretch from `fromMs` to `toMs` (kept inside its log).
+    void showSpan(double fromMs, double toMs);
+    /// Marks these events on the chart shown, in place of any marked before.
+    void markEvents(const std::vector<pageProtocol::EventMark>& marks);
+    /// The span the chart last drew, in ms; (0, 0) until it tells one.
+    std::pair<double, double> shownSpan() const { return watch_.span; }
+
 signals:
     /// The current page has marked its chart drawn and shown it.
     void chartDrawn();
@@ -66,6 +75,8 @@ signals:
     void readoutChanged(const QString& text);
     /// The warm-up page has drawn (the first chart will not pay for starting the browser).
     void warmedUp();
+    /// The chart drew a new span, in ms.
+    void spanShown(double fromMs, double toMs);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +89,7 @@ private:
     void startOver();
     void fail();
     void fitZoom(QSize viewSize);
+    void callChart(const QString& call);
 
     bool closing_ = false;
     bool hasDocument_ = false;
@@ -89,6 +101,7 @@ private:
         bool chartFailed = false; ///< the page marked its chart "error", or its process ended
         bool pageLost = false; ///< its process ended abnormally: nothing of the page is left
         int awaitedFrame = 0; ///< the request waiting for the surface to paint, or 0
+        std::pair<double, double> span; ///< what the chart last drew
         bool failed() const { return loadFailed || chartFailed; }
     };
 

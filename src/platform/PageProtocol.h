@@ -14,6 +14,8 @@ namespace tarnwick::pageProtocol {
 inline constexpr std::string_view kChartAttribute = "data-chart";
 /// The readout of the readings in view.
 inline constexpr std::string_view kReadoutAttribute = "data-readout";
+/// The view's span, `min max` in ms.
+inline constexpr std::string_view kViewAttribute = "data-view";
 
 inline constexpr std::string_view kDrawnState = "drawn";
 inline constexpr std::string_view kErrorState = "error";
@@ -24,6 +26,7 @@ enum class Message {
     Error, ///< the chart cannot be drawn
     Readout, ///< the readout changed: its text
     Frames, ///< the frames asked for have passed: the request's number, then the viewport
+    View, ///< the view drew a new span: its min and max in ms
 };
 
 struct MessageWord {
@@ -37,6 +40,7 @@ inline constexpr MessageWord kMessageWords[] = {
     { Message::Error, "error" },
     { Message::Readout, "readout" },
     { Message::Frames, "frames" },
+    { Message::View, "view" },
 };
 
 /// A text attribute the watcher passes on, whenever it changes, as a message of its own.
@@ -47,12 +51,26 @@ struct ForwardedAttribute {
 
 inline constexpr ForwardedAttribute kForwardedAttributes[] = {
     { kReadoutAttribute, Message::Readout },
+    { kViewAttribute, Message::View },
 };
 
 /// The page address' query item that carries the navigation's number.
 inline constexpr std::string_view kGenerationItem = "view";
 /// The watcher's function the view calls to have frames counted.
 inline constexpr std::string_view kFramesFunction = "tarnwickFrames";
+
+/// The page's function, in its main world, that returns the chart last drawn (its API).
+inline constexpr std::string_view kChartFunction = "tarnwickChart";
+
+/// The kinds of event marks the chart draws; a mark names its kind by its place here.
+inline constexpr std::string_view kEventKinds[] = { "crank", "flat", "low", "charge", "gap" };
+
+/// One event to mark on the chart: its kind (one of kEventKinds) and its span in ms.
+struct EventMark {
+    std::string_view kind;
+    double start;
+    double end;
+};
 
 /// A name of the protocol as Qt text.
 inline QString qText(std::string_view name)

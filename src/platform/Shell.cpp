@@ -1,5 +1,6 @@
 #include "platform/Shell.h"
 
+#include "base/Error.h"
 #include "platform/PathText.h"
 
 #include <QDesktopServices>
@@ -101,6 +102,14 @@ void recordOrigin(const QString& info, const QString& origin)
         out.commit();
 }
 
+// Without a home folder Qt takes "/" for it and would make a trash at /.local/share/Trash.
+bool hasHomeTrashFolder()
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray home = qgetenv("HOME");
+    return dataHome.startsWith('/') || home.startsWith('/');
+}
+
 } // namespace
 
 void deleteTree(const std::string& path)
@@ -112,6 +121,9 @@ void deleteTree(const std::string& path)
 std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin)
 {
     const QString source = QFileInfo(toQtPath(path)).absoluteFilePath();
+    if (!hasHomeTrashFolder())
+        throw Error("Cannot move file \"" + (origin.empty() ? path : origin)
+            + "\" to the trash. There is no home folder (HOME is not set)");
     if (!pathExists(source) || !ensureHomeTrash())
         return std::nullopt;
     QString pathInTrash;

@@ -36,7 +36,7 @@ QByteArray handOverMessage(const QStringList& logs)
 {
     QByteArray message = kHandOverHead + QByteArray::number(logs.size()) + '\n';
     for (const QString& log : logs)
-        message += QFile::encodeName(log) + '\0';
+        message += QByteArray::fromStdString(fromQtPath(log)) + '\0';
     return message;
 }
 
@@ -65,7 +65,7 @@ Message readHandOver(const QByteArray& message, QStringList& logs)
         const qsizetype end = message.indexOf('\0', at);
         if (end < 0)
             return Message::Partial;
-        logs << QFile::decodeName(message.mid(at, end - at));
+        logs << toQtPath(message.mid(at, end - at).toStdString());
         at = end + 1;
     }
     return at == message.size() ? Message::Whole : Message::Foreign;

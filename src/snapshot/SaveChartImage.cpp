@@ -2,6 +2,7 @@
 
 #include "base/AsciiCase.h"
 #include "base/Error.h"
+#include "base/FileIo.h"
 #include "snapshot/JpegWriter.h"
 #include "snapshot/PngWriter.h"
 
@@ -26,10 +27,14 @@ void SaveChartImage(ChartView& browser, const std::string& path)
         throw Error(
             "Cannot save picture \"" + path + "\". A picture is saved as JPEG (.jpg, .jpeg) or PNG (.png)");
     const Bitmap bitmap = browser.drawDocument();
-    if (jpeg)
-        writeJpeg(bitmap, path);
-    else
-        writePng(bitmap, path);
+    try {
+        if (jpeg)
+            writeJpeg(bitmap, path);
+        else
+            writePng(bitmap, path);
+    } catch (const WriteError& error) {
+        throwCannotWrite(path, error.errnum());
+    }
 }
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 // The battery analysis over readings as the chart holds them.
 #include "analysis/AnalyseBattery.h"
 #include "analysis/ReportCsv.h"
+#include "analysis/ScanStart.h"
 #include "analysis/SortedReadings.h"
 #include "analysis/StateOfCharge.h"
 #include "analysis/UsualInterval.h"
@@ -8,13 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kAsUsual = -1;
+constexpr double kMidnight = 1'699'920'000'000; // 14/11/2023 00:00:00 UTC
 
 TEST(UsualInterval, LowerMedianOfPositiveSteps)
 {
@@ -112,6 +117,63 @@ TEST(AnalyseBattery, SameOnOneThreadAndOnMany)
     // readings fall on 26 calendar days.
     EXPECT_EQ(one.events.size(), 24u * 3 + 1);
     EXPECT_EQ(one.days.size(), 26u);
+}
+
+// Five days of one-second readings at about 12.6 V with an engine start each morning, and
+// what `around` gives near each midnight: volts by seconds from it (negative before it),
+// kAsUsual, or NaN for a reading whose volts are not a number (with nanIsGap: no reading).
+ChartColumns fiveDays(const std::function<double(long)>& around, bool nanIsGap)
+{
+    ChartColumns c;
+    for (long i = 0; i < 5 * 86'400; ++i) {
+        const long second = i % 86'400;
+        const long fromMidnight = second < 43'200 ? second : second - 86'400;
+        double v = (second >= 30'000 && second < 30'003) ? 9.5 : 12.6 + 0.01 * static_cast<double>(i % 5);
+        if (const double near = around(fromMidnight); near != kAsUsual) {
+            if (std::isnan(near) && nanIsGap)
+                continue;
+            v = near;
+        }
+        c.times.push_back(kMidnight + 1000.0 * static_cast<double>(i));
+        c.volts.push_back(v);
+    }
+    return c;
+}
+
+TEST(AnalyseBattery, PartsCutAtQuietMidnightsFindWhatOnePassFinds)
+{
+    const struct {
+        const char* name;
+        std::function<double(long)> around;
+        bool nanIsGap;
+        bool cut; // the analysis is cut into parts at all
+    } cases[] = {
+        { "quiet nights", [](long) { return kAsUsual; }, false, true },
+        { "a low spell across each midnight", [](long s) { return s > -600 && s < 600 ? 11.8 : kAsUsual; },
+            false, false },
+        { "charging until a quarter of an hour before, and from half an hour after",
+            [](long s) { return s < -900 || s >= 1800 ? 13.9 : kAsUsual; }, false, true },
+        { "an engine start at midnight", [](long s) { return s >= 0 && s < 3 ? 9.4 : kAsUsual; }, false,
+            true },
+        { "an engine start 5 s after", [](long s) { return s >= 5 && s < 8 ? 9.4 : kAsUsual; }, false, true },
+        { "an engine start 40 s after", [](long s) { return s >= 40 && s < 42 ? 10.0 : kAsUsual; }, false,
+            true },
+        { "an engine start 40 min before", [](long s) { return s >= -2400 && s < -2397 ? 9.4 : kAsUsual; },
+            false, false },
+        { "a gap over midnight", [](long s) { return s > -300 && s < 300 ? kNaN : kAsUsual; }, true, true },
+        { "no volts just before", [](long s) { return s == -1 ? kNaN : kAsUsual; }, false, false },
+    };
+    for (const auto& c : cases) {
+        const ChartColumns columns = fiveDays(c.around, c.nanIsGap);
+        const BatteryReport one = analyseBattery(columns, BatteryKind::leadAcid, 1);
+        const BatteryReport many = analyseBattery(columns, BatteryKind::leadAcid, 4);
+        EXPECT_EQ(eventsCsv(one), eventsCsv(many)) << c.name;
+        EXPECT_EQ(daysCsv(one), daysCsv(many)) << c.name;
+        EXPECT_GE(one.events.size(), 5u) << c.name;
+        const std::vector<ScanStart> starts
+            = scanStarts(columns.times, columns.volts, one.thresholds, gapThreshold(one.usualIntervalMs), 4);
+        EXPECT_EQ(starts.size() > 1, c.cut) << c.name;
+    }
 }
 
 TEST(AnalyseBattery, ReadingsWithoutVoltsNeitherEndNorMakeSpells)

@@ -3,6 +3,7 @@
 
 #include "KnownEventLogs.h"
 #include "QtTestSupport.h"
+#include "ViewDriver.h"
 #include "app/ReportTableModel.h"
 #include "app/Unit1.h"
 #include "platform/BrowserView.h"
@@ -79,6 +80,7 @@ private slots:
 
     void listsShowWhatTheCommandLinePrints();
     void batteryKindIsChosenInThePanelAndRemembered();
+    void chosenRowIsZoomedOntoAndEventsAreMarked();
 
 private:
     // Charts `log` in a new window and waits for the panel's lists.
@@ -149,6 +151,54 @@ void EventsPanelTest::batteryKindIsChosenInThePanelAndRemembered()
     }
     TForm1 again(programDir_->path().toStdString());
     QCOMPARE(again.eventsPanel()->batteryKind(), tarnwick::BatteryKind::lifepo4);
+}
+
+void EventsPanelTest::chosenRowIsZoomedOntoAndEventsAreMarked()
+{
+    const auto& known = knownLog("cranks");
+    const auto form = chartedWindow(known.log);
+    QVERIFY(form);
+    tarnwick::EventsPanel* panel = form->eventsPanel();
+    tarnwick::BrowserView* view = form->WebBrowser1;
+
+    // The chart holds a mark for each row once the panel has its answer.
+    const QString marks = QStringLiteral("JSON.stringify(tarnwickChart().eventMarks())");
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(*view, marks).toString(),
+        QStringLiteral("[{\"kind\":\"crank\",\"start\":%1,\"end\":%2},{\"kind\":\"crank\",\"start\":%3,"
+                       "\"end\":%4}]")
+            .arg(panel->events().span(0).first, 0, 'f', 0)
+            .arg(panel->events().span(0).second, 0, 'f', 0)
+            .arg(panel->events().span(1).first, 0, 'f', 0)
+            .arg(panel->events().span(1).second, 0, 'f', 0),
+        kWaitMs);
+
+    // Choosing the second crank's row shows its few seconds, margin and all, in the chart.
+    QSignalSpy chosen(panel, &tarnwick::EventsPanel::spanChosen);
+    QSignalSpy shown(view, &tarnwick::BrowserView::spanShown);
+    panel->eventsView()->selectRow(1);
+    QTRY_COMPARE(chosen.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWaitMs);
+    const auto [from, to] = view->shownSpan();
+    QCOMPARE(from, chosen[0][0].toDouble());
+    QCOMPARE(to, chosen[0][1].toDouble());
+    QVERIFY(from < panel->events().span(1).first && to > panel->events().span(1).second);
+    QVERIFY2(to - from < 60'000, qPrintable(QString::number(to - from)));
+    // The readout follows: only the readings of that stretch.
+    QTRY_VERIFY_WITH_TIMEOUT(form->chartReadout().startsWith(QStringLiteral("23 readings")), kWaitMs);
+
+    // Keys typed into the chart reach its page: Page Up steps back a view's width, Home shows
+    // the whole log.
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    surface->setFocus();
+    shown.clear();
+    QTest::keyClick(surface, Qt::Key_PageUp);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWaitMs);
+    QCOMPARE(view->shownSpan().second, from);
+    shown.clear();
+    QTest::keyClick(surface, Qt::Key_Home);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWaitMs);
+    QVERIFY2(view->shownSpan().second - view->shownSpan().first > 900'000,
+        qPrintable(QString::number(view->shownSpan().second - view->shownSpan().first)));
 }
 
 QTEST_MAIN(EventsPanelTest)

@@ -5,6 +5,7 @@
 #include "ViewDriver.h"
 #include "app/Unit1.h"
 #include "platform/BrowserView.h"
+#include "platform/PathText.h"
 #include "platform/SingleInstance.h"
 
 #include <QDateTime>
@@ -48,6 +49,7 @@ private slots:
     void commandLine();
     void drops_data();
     void drops();
+    void aNameThatIsNotUtf8KeepsItsBytes();
     void aLaterStartHandsOverAndRaisesTheWindow();
     void manyLogsLoadWhileTheWindowAnswers();
     void aLoadStopsAndLeavesEverythingAsItWas_data();
@@ -278,6 +280,25 @@ void OutsideLogsTest::drops()
     QCOMPARE(boxes.seen.size(), std::size_t(0));
     QCOMPARE(form.WebBrowser1->hasDocument(), !status.isEmpty());
     waitUntilSettled(form);
+}
+
+void OutsideLogsTest::aNameThatIsNotUtf8KeepsItsBytes()
+{
+    const std::string latin1 = "M\xe4rz.csv";
+    const QStringList named = tarnwick::logsOnCommandLine(
+        { "tarnwick", tarnwick::toQtPath(latin1) }, tarnwick::toQtPath("/card/\xfc"));
+    QCOMPARE(named.size(), 1);
+    QCOMPARE(tarnwick::fromQtPath(named[0]), "/card/\xfc/" + latin1);
+
+    QMimeData data;
+    data.setUrls(
+        { QUrl::fromEncoded("file:///card/M%E4rz.csv"), QUrl::fromEncoded("file://localhost/card/M%E4rz.csv"),
+            QUrl::fromLocalFile(QStringLiteral("/card/März.csv")) });
+    const QStringList dropped = tarnwick::droppedLogs(data);
+    QCOMPARE(dropped.size(), 3);
+    QCOMPARE(tarnwick::fromQtPath(dropped[0]), "/card/" + latin1);
+    QCOMPARE(tarnwick::fromQtPath(dropped[1]), "/card/" + latin1);
+    QCOMPARE(tarnwick::fromQtPath(dropped[2]), std::string("/card/M\xc3\xa4rz.csv"));
 }
 
 void OutsideLogsTest::aLaterStartHandsOverAndRaisesTheWindow()

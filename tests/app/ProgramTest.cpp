@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <filesystem>
 
 using namespace tarnwick::testing;
 
@@ -44,6 +45,8 @@ private slots:
     void aSecondStartHandsItsLogOverAndAKilledOneBlocksNothing();
     void aSignalClosesItAsExitDoes_data();
     void aSignalClosesItAsExitDoes();
+    void helpSaysHowToNameALogThatLooksLikeAnOption();
+    void aLogWhoseNameIsNotUtf8OpensFromTheCommandLineAndAHandOver();
 };
 
 void ProgramTest::aSecondStartHandsItsLogOverAndAKilledOneBlocksNothing()
@@ -127,6 +130,61 @@ void ProgramTest::aSignalClosesItAsExitDoes()
     const QString said = QString::fromLocal8Bit(program.readAllStandardError());
     for (const char* note : { "Sandboxing disabled by user", "qt.webenginecontext", "Init Parameters" })
         QVERIFY2(!said.contains(QLatin1String(note)), qPrintable(said));
+}
+
+void ProgramTest::helpSaysHowToNameALogThatLooksLikeAnOption()
+{
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    const QString tarnwick = programDir.filePath("tarnwick");
+    QVERIFY(QFile::copy(TARNWICK_EXECUTABLE, tarnwick));
+
+    QProcess help;
+    help.start(tarnwick, { "--help" });
+    QVERIFY(help.waitForFinished(kStartMs));
+    QCOMPARE(help.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(help.readAllStandardOutput());
+    QVERIFY2(said.contains("tarnwick [LOG ...]") && said.contains("./-reverse"), qPrintable(said));
+    QVERIFY(!QFileInfo::exists(programDir.filePath("js")));
+
+    // Named as the help says, such a log reaches the window.
+    QVERIFY(QFile::copy(TARNWICK_SAMPLES_DIR "/LOG0001.CSV", work.filePath("-reverse")));
+    const QString page = programDir.filePath("js/Battery-Volts.htm");
+    QProcess program;
+    program.setWorkingDirectory(work.path());
+    program.start(tarnwick, { "./-reverse" });
+    QVERIFY(program.waitForStarted());
+    QVERIFY(waitFor([&] { return readBytes(page).find("14/03/2021") != std::string::npos; }, kStartMs));
+    stop(program);
+}
+
+void ProgramTest::aLogWhoseNameIsNotUtf8OpensFromTheCommandLineAndAHandOver()
+{
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    const QString tarnwick = programDir.filePath("tarnwick");
+    QVERIFY(QFile::copy(TARNWICK_EXECUTABLE, tarnwick));
+    // "März.csv" in Latin-1, made and named as bytes: QString and QProcess would take it for UTF-8.
+    const std::string latin1 = work.path().toStdString() + "/M\xe4rz.csv";
+    std::filesystem::copy_file(TARNWICK_SAMPLES_DIR "/LOG0001.CSV", latin1);
+    const QString page = programDir.filePath("js/Battery-Volts.htm");
+    const QString byName = QStringLiteral("exec \"$0\" \"$(printf 'M\\344rz.csv')\"");
+
+    QProcess first;
+    first.setWorkingDirectory(work.path());
+    first.start("/bin/sh", { "-c", byName, tarnwick });
+    QVERIFY(first.waitForStarted());
+    QVERIFY(waitFor([&] { return readBytes(page).find("14/03/2021") != std::string::npos; }, kStartMs));
+
+    QVERIFY(QFile::remove(page));
+    QProcess second;
+    second.setWorkingDirectory(work.path());
+    second.start("/bin/sh", { "-c", byName, tarnwick });
+    QVERIFY(second.waitForFinished(kStartMs));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(waitFor([&] { return readBytes(page).find("14/03/2021") != std::string::npos; }, kStartMs));
+    QCOMPARE(first.state(), QProcess::Running);
+    stop(first);
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)

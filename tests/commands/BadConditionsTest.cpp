@@ -217,15 +217,21 @@ TEST_F(BadConditionsTest, EveryFailureIsToldAndNoLogIsLostOrChanged)
             [&] { saveAs(copy); }, 65536, [&] { return cannot("Cannot create", copy, "File too large"); },
             unchanged, true },
         { "full disk while a PNG picture is written", openAndAdd,
-            [&] { picture(base_.string() + "/chart.png"); }, 4096, streamWriteError, unchanged, true },
+            [&] { picture(base_.string() + "/chart.png"); }, 4096,
+            [&] { return cannot("Cannot write", base_.string() + "/chart.png", "File too large"); },
+            unchanged, true },
         { "full disk while a JPEG picture is written", openAndAdd,
-            [&] { picture(base_.string() + "/chart.jpg"); }, 4096, streamWriteError, unchanged, true },
+            [&] { picture(base_.string() + "/chart.jpg"); }, 4096,
+            [&] { return cannot("Cannot write", base_.string() + "/chart.jpg", "File too large"); },
+            unchanged, true },
         { "a PNG picture written to a full device (a name linked to /dev/full)",
             [&] {
                 openAndAdd();
                 fs::create_symlink("/dev/full", base_ / "full.png");
             },
-            [&] { picture(base_.string() + "/full.png"); }, 0, streamWriteError, unchanged, true },
+            [&] { picture(base_.string() + "/full.png"); }, 0,
+            [&] { return cannot("Cannot write", base_.string() + "/full.png", "No space left on device"); },
+            unchanged, true },
     };
 
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "commands/MergeLogs.h"
 
 #include "ErrorMessage.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "base/Resource.h"
@@ -106,6 +107,12 @@ TEST(ScriptLibraries, FailureOnHighstockLeavesJqueryUntried)
     EXPECT_ERROR_MESSAGE(writeMissingScriptLibraries(folder.path()),
         "Cannot create file \"" + (folder / "highstock.js") + "\". Is a directory");
     EXPECT_FALSE(fs::exists(folder / "jquery.min.js"));
+
+    // A full disk names the file and the cause.
+    fs::remove(folder / "highstock.js");
+    EXPECT_EQ(test::runWithFileSizeLimit(4096,
+                  [&] { return test::thrownMessage([&] { writeMissingScriptLibraries(folder.path()); }); }),
+        "Cannot write file \"" + (folder / "highstock.js") + "\". File too large");
 }
 
 } // namespace

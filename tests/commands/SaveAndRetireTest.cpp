@@ -271,21 +271,28 @@ TEST_F(SaveAndRetireTest, RefusingTrashKeepsTheLogAndSaysSo)
 {
     const std::string onCard = (card_ / "LOG0001.CSV").string();
     const std::string inProgram = program_ + "/LOG0002.CSV";
-    for (const bool noTrashFolder : { false, true }) {
+    enum class Refusal { Says, NoFolder, Reason };
+    for (const Refusal refusal : { Refusal::Says, Refusal::NoFolder, Refusal::Reason }) {
         for (const std::string& path : { onCard, inProgram }) {
-            SCOPED_TRACE(path + (noTrashFolder ? " (no trash folder)" : " (trash says no)"));
+            SCOPED_TRACE(path + " refused " + std::to_string(static_cast<int>(refusal)));
             ScriptedDesktop desktop(trash_);
             desktop.answerYes = true;
-            desktop.trashRefuses = !noTrashFolder;
-            if (noTrashFolder)
+            desktop.trashRefuses = refusal == Refusal::Says;
+            if (refusal == Refusal::NoFolder)
                 writeFile(base_ / "trash", "a file where the trash would go");
+            // The trash's own reason, such as no home folder, is what the user reads.
+            const std::string reason
+                = "Cannot move file \"" + path + "\" to the trash. There is no home folder";
+            if (refusal == Refusal::Reason)
+                desktop.trashFails = reason;
             current(path);
             desktop.statusLine = "previous";
             tarnwick::moveLog(program_, state_, desktop);
 
             EXPECT_EQ(desktop.trashRequests.size(), 1u);
             EXPECT_EQ(desktop.errors,
-                std::vector<std::string> { "Cannot move file \"" + path + "\" to the trash" });
+                std::vector<std::string> {
+                    refusal == Refusal::Reason ? reason : "Cannot move file \"" + path + "\" to the trash" });
             EXPECT_EQ(readFile(path), kLogA);
             EXPECT_EQ(desktop.statusLine, "previous");
             EXPECT_TRUE(trashed().empty());

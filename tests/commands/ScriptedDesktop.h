@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeTrash.h"
+#include "base/Error.h"
 #include "commands/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ public:
         trashOrigins.push_back(origin);
         if (trashRefuses)
             return std::nullopt;
+        if (!trashFails.empty())
+            throw tarnwick::Error(trashFails);
         return trash_->moveIn(path, origin);
     }
 
@@ -76,6 +79,7 @@ public:
     std::optional<std::string> saveAnswer;
     bool answerYes = false;
     bool trashRefuses = false;
+    std::string trashFails; ///< when set, the trash throws this reason
 
     // Record
     std::vector<std::string> openFilters;

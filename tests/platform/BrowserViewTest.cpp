@@ -319,16 +319,22 @@ const framed = new Promise(done => {
   document.body.appendChild(frame);
   setTimeout(done, 3000);
 });
-let gathered;
-try {
-  const peer = new RTCPeerConnection({ iceServers: [
-    { urls: 'stun:127.0.0.1:@UDP@' },
-    { urls: ['turn:127.0.0.1:@UDP@?transport=udp', 'turn:127.0.0.1:@TCP@?transport=tcp'], username: 'u', credential: 'p' }] });
-  peer.createDataChannel('out');
-  gathered = peer.createOffer().then(offer => peer.setLocalDescription(offer))
-    .then(() => new Promise(done => setTimeout(done, 3000)), e => { results.peer = String(e); });
-} catch (e) { results.peer = String(e); }
-Promise.all([fetched, framed, gathered]).then(() => {
+// Peer connections from the window itself and from a fresh frame's window.
+const blank = document.createElement('iframe');
+document.body.appendChild(blank);
+const peers = [window.RTCPeerConnection, window.webkitRTCPeerConnection, blank.contentWindow.RTCPeerConnection];
+results.peers = peers.filter(Peer => Peer).length;
+const gathered = peers.filter(Peer => Peer).map(Peer => {
+  try {
+    const peer = new Peer({ iceServers: [
+      { urls: 'stun:127.0.0.1:@UDP@' },
+      { urls: ['turn:127.0.0.1:@UDP@?transport=udp', 'turn:127.0.0.1:@TCP@?transport=tcp'], username: 'u', credential: 'p' }] });
+    peer.createDataChannel('out');
+    return peer.createOffer().then(offer => peer.setLocalDescription(offer))
+      .then(() => new Promise(done => setTimeout(done, 3000)), e => { results.peer = String(e); });
+  } catch (e) { results.peer = String(e); }
+});
+Promise.all([fetched, framed, ...gathered]).then(() => {
   document.documentElement.dataset.probe = JSON.stringify(results);
   document.documentElement.dataset.chart = 'drawn';
 });
@@ -350,9 +356,7 @@ Promise.all([fetched, framed, gathered]).then(() => {
     for (const char* road : { "file", "up", "link", "fetch", "frame" })
         QVERIFY2(results.value(road).toString() == "refused", qPrintable(probe));
     QVERIFY(!stun.hasPendingDatagrams());
-    // Still open: the UDP policy lets TURN over TCP through without a proxy.
-    QEXPECT_FAIL("", "TURN over TCP still reaches its server", Continue);
-    QVERIFY(!turn.hasPendingConnections() && !turn.waitForNewConnection(0));
+    QVERIFY2(!turn.hasPendingConnections() && !turn.waitForNewConnection(0), qPrintable(probe));
 }
 
 QTEST_MAIN(BrowserViewTest)

@@ -1,6 +1,7 @@
 #include "platform/Shell.h"
 
 #include "TestFiles.h"
+#include "base/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,29 @@ TEST_F(ShellTest, MoveToTrashReportsFalseWhenThereIsNoTrashOrNoFile)
     EXPECT_FALSE(fs::exists(work / "files"));
     EXPECT_FALSE(fs::exists(work / "info"));
     EXPECT_EQ(readFile(dataHome_), "not a folder");
+}
+
+TEST_F(ShellTest, MoveToTrashWithoutAHomeFolderRefusesAndSaysWhy)
+{
+    const fs::path log = base_ / "LOG0001.CSV";
+    writeFile(log, "readings");
+    const fs::path rootTrash = "/.local/share/Trash/files/LOG0001.CSV";
+    const bool rootTrashHeldOne = fs::exists(rootTrash);
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    try {
+        tarnwick::moveToTrash(log.string(), "/card/LOG0001.CSV");
+        ADD_FAILURE() << "moved without a home folder";
+    } catch (const tarnwick::Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+            "Cannot move file \"/card/LOG0001.CSV\" to the trash. There is no home folder (HOME is not set)");
+    }
+    ::setenv("HOME", base_.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+    EXPECT_EQ(readFile(log), "readings");
+    if (!rootTrashHeldOne) {
+        EXPECT_FALSE(fs::exists(rootTrash));
+    }
 }
 
 // A file on another volume than home goes to that volume's $topdir/.Trash-$uid.

@@ -2,6 +2,7 @@
 
 #include "ImmutableFolder.h"
 #include "LaterStart.h"
+#include "platform/PathText.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -101,10 +102,12 @@ void SingleInstanceTest::aLaterStartHandsItsLogsOver()
     QCOMPARE(handed.size(), 1);
     QCOMPARE(handed[0][0].toStringList(), logs);
 
-    // And again: the first keeps listening.
-    QCOMPARE(startLater(folder(), { "/card/c.csv" }), Start::HandedOver);
+    // And again: the first keeps listening; a name that is not UTF-8 arrives as its bytes.
+    const std::string latin1 = "/card/M\xe4rz.csv";
+    QCOMPARE(startLater(folder(), { tarnwick::toQtPath(latin1) }), Start::HandedOver);
     QCOMPARE(handed.size(), 2);
-    QCOMPARE(handed[1][0].toStringList(), QStringList { "/card/c.csv" });
+    QCOMPARE(handed[1][0].toStringList().size(), 1);
+    QCOMPARE(tarnwick::fromQtPath(handed[1][0].toStringList()[0]), latin1);
 }
 
 void SingleInstanceTest::foldersAreIndependent()

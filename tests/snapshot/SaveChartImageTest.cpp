@@ -149,7 +149,7 @@ TEST(SaveChartImage, FullDiskLeavesTheEarlierPictureWhole)
         FakeView view(true, 890, 528);
         EXPECT_EQ(test::runWithFileSizeLimit(
                       4096, [&] { return test::thrownMessage([&] { SaveChartImage(view, path); }); }),
-            "Stream write error");
+            "Cannot write file \"" + path + "\". File too large");
         EXPECT_EQ(test::readFile(path), "the earlier picture");
     }
     EXPECT_EQ(test::temporaryFilesIn(dir.path()), std::vector<std::string> {});

@@ -228,3 +228,15 @@ export function batteryVoltage(i) {
   const noise = ((Math.imul(i + 1, 2654435761) >>> 0) / 4294967296 - 0.5) * 0.03;
   return 12.6 + x + noise;
 }
+
+/** Opens a page in a fresh context of browser and waits for the chart's signal; page errors are collected. */
+export async function openChartPage(browser, url, { viewport = { width: 1100, height: 520 } } = {}) {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
+  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+  await page.goto(url);
+  await page.waitForFunction(() => document.documentElement.dataset.chart, null, { timeout: 60000 });
+  return { page, context, problems, state: await page.evaluate(() => document.documentElement.dataset.chart) };
+}

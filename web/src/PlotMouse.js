@@ -1,12 +1,46 @@
 // The mouse on the plot: a drag pans, Shift+drag zooms to the range swept, the wheel zooms
-// around the pointer, a double click shows the whole log; the hover follows the pointer.
+// around the pointer, a double click shows the whole log; the hover follows the pointer. The
+// first time the pointer comes over a chart, a hint tells of the box zoom and the keys.
 import { el } from './dom.js';
 
 const DRAG_THRESHOLD = 2; // px a press must move before it counts as a drag, not a click
 const LINE_DELTA = 40; // px per line of a wheel that scrolls by lines (deltaMode 1)
 const PAGE_DELTA = 400; // px per page of a wheel that scrolls by pages (deltaMode 2)
-const MAX_WHEEL_DELTA = 500; // px: one wheel event zooms at most this much, however fast the wheel
-const WHEEL_ZOOM_RATE = 0.002; // span grows by e^(rate * px); 100 px of wheel is about 22 %
+// Ten notches take a day's view to two minutes.
+export const NOTCH_FACTOR = Math.pow(86400 / 120, 1 / 10);
+const NOTCH_PX = 100; // px of a wheel that scrolls by pixels, per notch
+const LEAST_NOTCH_PX = 50; // a mouse wheel's notch is never smaller; a touchpad's steps are
+const MAX_NOTCHES = 3; // one wheel event zooms at most this much, however fast the wheel
+const HINT_MS = 6000;
+const HINT_KEY = 'tarnwick.hint.boxZoom';
+const HINT_TEXT = 'Shift+drag to zoom into a box · wheel, + and − zoom · arrows pan · Home shows all';
+let hintShown = false; // once a page, where the page cannot keep it
+
+/** The span factor of a wheel's vertical delta in px: > 1 zooms out. */
+export function wheelFactor(deltaPx) {
+  const px = Math.abs(deltaPx);
+  const notches = px >= LEAST_NOTCH_PX ? Math.min(MAX_NOTCHES, Math.max(1, Math.round(px / NOTCH_PX))) : px / NOTCH_PX;
+  return Math.pow(NOTCH_FACTOR, Math.sign(deltaPx) * notches);
+}
+
+// The hint is remembered by the page's storage where it has one, else for the page's life.
+function hintSeen() {
+  try {
+    if (window.localStorage.getItem(HINT_KEY)) return true;
+  } catch {
+    // no storage for this page
+  }
+  return hintShown;
+}
+
+function rememberHint() {
+  hintShown = true;
+  try {
+    window.localStorage.setItem(HINT_KEY, '1');
+  } catch {
+    // no storage for this page
+  }
+}
 
 export class PlotMouse {
   /**
@@ -29,6 +63,7 @@ export class PlotMouse {
     const over = this.over;
     over.addEventListener('mousemove', (e) => {
       if (!this.drag) this.hover.at(this.xOf(e));
+      this.offerHint();
     });
     over.addEventListener('mouseleave', () => {
       if (!this.drag) this.hover.hide();
@@ -41,7 +76,19 @@ export class PlotMouse {
     });
   }
 
+  // Shown over the plot, never in the way of the pointer; gone after a while or at a press.
+  offerHint() {
+    if (!this.hasData || this.hint || hintSeen()) return;
+    rememberHint();
+    const hint = (this.hint = el('div', 'tw-hint', this.over));
+    hint.textContent = HINT_TEXT;
+    const hide = () => hint.remove();
+    this.hideHint = hide;
+    setTimeout(hide, HINT_MS);
+  }
+
   press(e) {
+    if (this.hideHint) this.hideHint();
     if (e.button !== 0 || !this.hasData) return;
     e.preventDefault();
     const over = this.over;
@@ -83,8 +130,7 @@ export class PlotMouse {
     if (!this.hasData) return;
     e.preventDefault();
     const delta = e.deltaMode === 1 ? e.deltaY * LINE_DELTA : e.deltaMode === 2 ? e.deltaY * PAGE_DELTA : e.deltaY;
-    const clamped = Math.max(-MAX_WHEEL_DELTA, Math.min(MAX_WHEEL_DELTA, delta));
-    const factor = Math.exp(clamped * WHEEL_ZOOM_RATE);
+    const factor = wheelFactor(delta);
     const at = this.plot.posToVal(this.xOf(e), 'x');
     const { min, max, minSpan } = this.view;
     const span = Math.max(minSpan, (max - min) * factor);

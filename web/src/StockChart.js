@@ -14,6 +14,7 @@ import { valueRange } from './valueAxis.js';
 import { Hover } from './Hover.js';
 import { Legend } from './Legend.js';
 import { Navigator } from './Navigator.js';
+import { PlotKeys } from './PlotKeys.js';
 import { PlotMouse } from './PlotMouse.js';
 import { View } from './View.js';
 import { el } from './dom.js';
@@ -96,6 +97,7 @@ export class StockChart {
       hasData: this.data.length > 0,
       plotWidth: () => this.plotRect().width,
     });
+    this.keys = new PlotKeys({ view: this.view, hasData: this.data.length > 0 });
 
     this.onResize = () => this.resize();
     window.addEventListener('resize', this.onResize);
@@ -166,6 +168,7 @@ export class StockChart {
     this.hasDrawn = true;
     this.hover.refresh();
     this.publishReadout();
+    publish(attributes.view, `${this.view.min} ${this.view.max}`);
     this.container.dispatchEvent(new CustomEvent('chartdraw'));
     this.checkDrawn();
   }
@@ -236,6 +239,7 @@ export class StockChart {
 
   destroy() {
     window.removeEventListener('resize', this.onResize);
+    this.keys.destroy();
     if (this.resizeObserver) this.resizeObserver.disconnect();
     this.plot.destroy();
     if (this.navigator) this.navigator.destroy();

@@ -23,6 +23,18 @@ function publicApi(c) {
   };
 }
 
+// What the window calls beyond Highstock's members.
+function windowApi(c) {
+  return {
+    /** Marks events on the plot and the navigator: kind (see eventKinds), start, end per event. */
+    setEventMarks: (flat) => {
+      for (const l of c.layers) if (l.setMarks) l.setMarks(flat);
+      // The view is the same, so uPlot must be told to paint again.
+      c.plot.redraw(false);
+    },
+  };
+}
+
 // The plot's rectangle in the page, in CSS pixels.
 function pageRect(c) {
   const r = c.plotRect();
@@ -48,10 +60,12 @@ function testHooks(c) {
     readout: () => c.readout(),
     /** The readings as the chart holds them, in time order. */
     readings: () => ({ t: Array.from(c.data.t), v: Array.from(c.data.v) }),
+    /** The event marks held, by kind's name, spells first. */
+    eventMarks: () => c.layers.filter((l) => l.marks).flatMap((l) => l.marks()),
   };
 }
 
 /** The chart's API object for StockChart c. */
 export function chartApi(c) {
-  return Object.freeze({ ...publicApi(c), ...testHooks(c) });
+  return Object.freeze({ ...publicApi(c), ...windowApi(c), ...testHooks(c) });
 }

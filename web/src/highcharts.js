@@ -2,7 +2,7 @@
 // each selected element; $(el).highcharts() returns the chart drawn there.
 import { columnsName, loadColumns } from './columns.js';
 import { readOptions } from './options.js';
-import { chartStates, signalChart } from './pageProtocol.js';
+import { chartFunction, chartStates, signalChart } from './pageProtocol.js';
 import { seriesFromColumns } from './series.js';
 import { StockChart } from './StockChart.js';
 
@@ -23,6 +23,8 @@ function draw(element, options, data) {
   const onDrawn = () => element.tarnwickChart === chart && signalChart(chartStates.drawn);
   const chart = new StockChart(element, options, { data, onDrawn });
   element.tarnwickChart = chart;
+  // The window reaches the chart without knowing the template's element.
+  window[chartFunction] = () => (element.tarnwickChart === chart ? chart.api() : undefined);
   setTimeout(() => {
     if (!chart.signalled && element.tarnwickChart === chart) fail('the plot did not draw');
   }, 0);

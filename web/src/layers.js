@@ -1,6 +1,6 @@
 // What the plot draws, as a list of layers in drawing order: the shading of the stretches
-// without readings, then the line of readings; a further layer (event marks) is one more entry
-// in chartLayers.
+// without readings, the line of readings, then the marks of the battery's events; a further
+// layer is one more entry in chartLayers.
 //
 // A layer is an object with any of:
 //   series:     uPlot series options, for a layer drawn as a uPlot series;
@@ -9,6 +9,7 @@
 //   drawUnder(u), drawOver(u): paints on uPlot u's canvas itself, before the axes and series
 //               are drawn or after them (u.valToPos maps times and values to canvas pixels).
 
+import { eventMarksLayer } from './eventMarks.js';
 import { shadeGaps } from './gaps.js';
 
 /** The stretches without readings of the chart's data (see gaps.js), shaded under the line. */
@@ -35,7 +36,7 @@ export function lineLayer(series) {
  * its options (chart.opts, see options.js), its readings (chart.data, see series.js), its view.
  */
 export function chartLayers(chart) {
-  return [gapLayer(chart.data), lineLayer(chart.opts.series[0])];
+  return [gapLayer(chart.data), lineLayer(chart.opts.series[0]), eventMarksLayer(chart)];
 }
 
 /** uPlot's series list for the layers: the times, then one entry per series layer. */

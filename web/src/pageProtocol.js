@@ -8,7 +8,15 @@ export const attributes = Object.freeze({
   chart: 'chart',
   /** The readout of the readings in view (readout.js), renewed when the view changes. */
   readout: 'readout',
+  /** The view's span, `min max` in ms, renewed when the view changes. */
+  view: 'view',
 });
+
+/** The page's function that returns the chart last drawn (its API, see chartApi.js), for the window. */
+export const chartFunction = 'tarnwickChart';
+
+/** The kinds of event marks in the order the window numbers them. */
+export const eventKinds = Object.freeze(['crank', 'flat', 'low', 'charge', 'gap']);
 
 /** The values of data-chart. */
 export const chartStates = Object.freeze({

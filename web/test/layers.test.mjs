@@ -5,11 +5,12 @@ import { chartLayers, lineLayer, uplotData, uplotHooks, uplotSeries } from '../s
 import { readOptions } from '../src/options.js';
 
 describe('layers', () => {
-  it('shade the gaps under the line of the first series, whatever follows it', () => {
+  it('shade the gaps under the line of the first series and mark the events over it', () => {
     const opts = readOptions({ series: [{ color: '#123456', lineWidth: 3, data: [] }, { color: '#abcdef' }] });
     const layers = chartLayers({ opts, data: {} });
-    assert.equal(layers.length, 2);
+    assert.equal(layers.length, 3);
     assert.ok(layers[0].drawUnder && !layers[0].series, 'the shading first, painted under');
+    assert.ok(layers[2].drawOver && !layers[2].series, 'the event marks last, painted over');
     assert.deepEqual(uplotSeries(layers), [{}, { scale: 'y', stroke: '#123456', width: 3, points: { show: false }, spanGaps: false }]);
     assert.deepEqual(uplotData(layers, { x: [1, 2], y: [3, null] }), [
       [1, 2],

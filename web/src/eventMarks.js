@@ -1,0 +1,110 @@
+// Marks of what the battery did, drawn along the foot of the plot and of the navigator's strip:
+// a bar over each spell (low, flat, charge, gap) and a taller tick at each engine start, in a
+// colour per kind. The window hands the marks over once it has looked at the readings.
+import uPlot from 'uplot';
+import { eventKinds } from './pageProtocol.js';
+
+/** The colour of each kind's marks, by name. */
+export const markColors = Object.freeze({
+  crank: '#D62728',
+  flat: '#8C1B13',
+  low: '#FF9F1C',
+  charge: '#2CA02C',
+  gap: '#8C8C8C',
+});
+
+const KIND_COLORS = eventKinds.map((kind) => markColors[kind]);
+const CRANK = eventKinds.indexOf('crank');
+const BAR_HEIGHT = 4; // CSS px of a spell's bar
+const TICK_HEIGHT = 10; // CSS px of an engine start's tick
+const LEAST_WIDTH = 2; // CSS px: a spell of a few seconds still shows
+
+/**
+ * Checks and copies the window's marks: a flat list of kind (an index into eventKinds), start
+ * and end (ms) per mark. Marks of unknown kinds or without times are dropped.
+ */
+export function readMarks(flat) {
+  const list = Array.isArray(flat) || ArrayBuffer.isView(flat) ? flat : [];
+  const marks = [];
+  for (let i = 0; i + 2 < list.length; i += 3) {
+    const kind = list[i];
+    const start = Number(list[i + 1]);
+    const end = Number(list[i + 2]);
+    if (!Number.isInteger(kind) || !KIND_COLORS[kind] || !Number.isFinite(start) || !Number.isFinite(end)) continue;
+    marks.push({ kind, start: Math.min(start, end), end: Math.max(start, end) });
+  }
+  // Spells first, so the engine starts' ticks stay on top of them.
+  marks.sort((a, b) => (a.kind === CRANK) - (b.kind === CRANK) || a.start - b.start);
+  return marks;
+}
+
+/**
+ * Paints marks along the foot of a box of canvas pixels { left, top, width, height }, for the
+ * times min..max across its width; ratio: canvas pixels per CSS pixel.
+ */
+export function paintMarks(ctx, marks, { left, top, width, height }, min, max, ratio) {
+  const span = max - min;
+  if (!(span > 0) || !marks.length) return;
+  const bottom = top + height;
+  const least = LEAST_WIDTH * ratio;
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(left, top, width, height);
+  ctx.clip();
+  for (const m of marks) {
+    if (m.end < min || m.start > max) continue;
+    let a = left + ((m.start - min) / span) * width;
+    let b = left + ((m.end - min) / span) * width;
+    if (b - a < least) {
+      const mid = (a + b) / 2;
+      a = mid - least / 2;
+      b = mid + least / 2;
+    }
+    const h = (m.kind === CRANK ? TICK_HEIGHT : BAR_HEIGHT) * ratio;
+    ctx.fillStyle = KIND_COLORS[m.kind];
+    ctx.fillRect(Math.round(a), Math.round(bottom - h), Math.max(1, Math.round(b) - Math.round(a)), Math.round(h));
+  }
+  ctx.restore();
+}
+
+/**
+ * The layer of event marks for the chart: drawn over the plot's series, and on a canvas of
+ * its own over the navigator's strip. setMarks(flat) takes the window's marks (see readMarks).
+ */
+export function eventMarksLayer(chart) {
+  let marks = [];
+  let strip = null; // the navigator's canvas, made with the first marks
+
+  function paintStrip() {
+    const nav = chart.navigator;
+    if (!nav || !nav.mask) return;
+    if (!strip) {
+      strip = document.createElement('canvas');
+      strip.className = 'tw-nav-marks';
+      nav.mask.appendChild(strip);
+    }
+    const ratio = uPlot.pxRatio;
+    const width = Math.round(nav.mask.clientWidth * ratio);
+    const height = Math.round(nav.mask.clientHeight * ratio);
+    if (strip.width !== width || strip.height !== height) Object.assign(strip, { width, height });
+    const ctx = strip.getContext('2d');
+    ctx.clearRect(0, 0, width, height);
+    const { min, max } = chart.view.full;
+    paintMarks(ctx, marks, { left: 0, top: 0, width, height }, min, max, ratio);
+  }
+
+  return {
+    setMarks(flat) {
+      marks = readMarks(flat);
+      paintStrip();
+    },
+    marks: () => marks.map((m) => ({ kind: eventKinds[m.kind], start: m.start, end: m.end })),
+    drawOver(u) {
+      if (!marks.length) return;
+      const { min, max } = u.scales.x;
+      paintMarks(u.ctx, marks, u.bbox, min, max, uPlot.pxRatio);
+      // The strip follows a resize, which redraws the plot too.
+      if (strip && strip.width !== Math.round(chart.navigator.mask.clientWidth * uPlot.pxRatio)) paintStrip();
+    },
+  };
+}
