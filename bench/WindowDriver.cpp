@@ -263,6 +263,31 @@ Outcome openThroughMenu(TForm1& form, MemorySampler& sampler, const std::string&
     return outcome;
 }
 
+Outcome chartFromOutside(
+    TForm1& form, MemorySampler& sampler, const QStringList& logs, bool ontoChart, int timeoutMs)
+{
+    Outcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    sampler.reset();
+    outcome.ownBefore = ownRss();
+    const qint64 start = clock.nsecsElapsed();
+    WindowWatch watch(clock, outcome);
+    // The build's end: the status line names the last log (or an error box showed).
+    QTimer buildEnd;
+    const QString last = logs.back();
+    QObject::connect(&buildEnd, &QTimer::timeout, [&] {
+        if (outcome.build == 0 && form.statusLine().endsWith(last) && form.mnuOpen->isEnabled())
+            outcome.build = secondsSince(clock, start);
+    });
+    buildEnd.start(1);
+    form.queueOutsideLogs(logs, ontoChart);
+    waitForOutcome(form, watch, clock, start, timeoutMs, outcome);
+    outcome.peaks = sampler.peaks();
+    outcome.ownPeak = ownPeakRss();
+    return outcome;
+}
+
 // A page loaded straight into the window's browser view, as the floor of the chart's cost.
 Outcome loadPage(TForm1& form, MemorySampler& sampler, const std::string& page, int timeoutMs)
 {

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QWebEngineScript>
@@ -68,6 +69,10 @@ struct Window {
 
 /// File > Open with the dialog answered `log`, up to the drawn chart or an error box.
 Outcome openThroughMenu(TForm1& form, MemorySampler& sampler, const std::string& log, int timeoutMs);
+/// Logs handed to the window from outside its menus (as the command line and drops hand
+/// them), up to the drawn chart or an error box.
+Outcome chartFromOutside(
+    TForm1& form, MemorySampler& sampler, const QStringList& logs, bool ontoChart, int timeoutMs);
 /// A page loaded straight into the window's browser view, as the floor of the chart's cost.
 Outcome loadPage(TForm1& form, MemorySampler& sampler, const std::string& page, int timeoutMs);
 /// Lets the browser settle and drop the last page's memory before the next measurement.

@@ -14,16 +14,17 @@ function(tarnwick_add_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# Window tests: tarnwick_add_qtest(name SOURCES a.cpp LIBS lib...), a Qt Test executable run
-# by ctest (under xvfb-run in scripts/test), with what Qt WebEngine needs in this build.
+# Window tests: tarnwick_add_qtest(name SOURCES a.cpp LIBS lib... [WRAPPER command...]), a Qt
+# Test executable run by ctest (under xvfb-run in scripts/test), through WRAPPER when given,
+# with what Qt WebEngine needs in this build.
 function(tarnwick_add_qtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WRAPPER" ${ARGN})
   find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarnwick_qttestsupport Qt6::Test Qt6::Widgets)
   target_compile_definitions(${name} PRIVATE TARNWICK_FIXTURES_DIR="${TARNWICK_FIXTURES_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
   set(env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
   # Settings the windows keep (the events panel's place, the battery kind) stay in the build.
   list(APPEND env "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-settings")

@@ -6,11 +6,16 @@
 #include "platform/PathText.h"
 #include "platform/Shell.h"
 
+#include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+
+#include <exception>
+#include <memory>
+#include <thread>
 
 namespace tarnwick {
 
@@ -48,15 +53,13 @@ private:
 } // namespace
 
 QtDesktop::QtDesktop(QWidget& window, KeptFileDialog& openDialog, KeptFileDialog& saveDialog, QMenu& viewMenu,
-    BrowserView& browser, std::function<void(const QString&)> setStatusLine,
-    std::function<void(std::size_t)> setLinesLeftOut)
+    BrowserView& browser, WindowParts parts)
     : window_(window)
     , openDialog_(openDialog)
     , saveDialog_(saveDialog)
     , viewMenu_(viewMenu)
     , browser_(browser)
-    , setStatusLine_(std::move(setStatusLine))
-    , setLinesLeftOut_(std::move(setLinesLeftOut))
+    , parts_(std::move(parts))
 {
 }
 
@@ -101,6 +104,9 @@ void QtDesktop::endBusy()
 
 void QtDesktop::chartSettled()
 {
+    // An earlier chart drawn while the next one is built: that one keeps the cursor.
+    if (loading())
+        return;
     chartPending_ = false;
     busy_.stop();
 }
@@ -138,7 +144,7 @@ void QtDesktop::showError(const std::string& message)
 
 void QtDesktop::setStatusLine(const std::string& text)
 {
-    setStatusLine_(toQtPath(text));
+    parts_.setStatusLine(toQtPath(text));
 }
 
 void QtDesktop::setViewMenuEnabled(bool enabled)
@@ -148,7 +154,7 @@ void QtDesktop::setViewMenuEnabled(bool enabled)
 
 void QtDesktop::linesLeftOut(const std::vector<std::string>& lines)
 {
-    setLinesLeftOut_(lines.size());
+    parts_.setLinesLeftOut(lines.size());
 }
 
 void QtDesktop::navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast)
@@ -157,6 +163,50 @@ void QtDesktop::navigate(const std::string& pagePath, std::shared_ptr<const Fast
     chartPending_ = true;
     shownChart_ = fast;
     browser_.navigate(pagePath, std::move(fast));
+}
+
+void QtDesktop::runLoad(const std::function<void(const LoadControl&)>& work)
+{
+    std::atomic<bool> stop = false;
+    // Stale reports of a finished load are dropped.
+    auto running = std::make_shared<std::atomic<bool>>(true);
+    const LoadControl control(
+        [this, running](const std::string& text) {
+            QMetaObject::invokeMethod(
+                &window_,
+                [this, running, report = toQtPath(text)] {
+                    if (*running)
+                        parts_.showProgress(report);
+                },
+                Qt::QueuedConnection);
+        },
+        &stop);
+    stop_ = &stop;
+    parts_.setLoading(true);
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work(control);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Queued behind the reports, so those are shown first.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    *running = false;
+    stop_ = nullptr;
+    parts_.setLoading(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void QtDesktop::cancelLoad()
+{
+    if (stop_)
+        *stop_ = true;
 }
 
 std::optional<std::string> QtDesktop::moveToTrash(const std::string& path, const std::string& origin)

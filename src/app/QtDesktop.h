@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QMenu;
@@ -23,11 +24,17 @@ class KeptFileDialog;
 /// browser view and the desktop trash. Every rule of the busy cursor lives here.
 class QtDesktop : public Desktop {
 public:
-    /// Boxes are placed over and owned by `window`; `setStatusLine` replaces the status line,
-    /// `setLinesLeftOut` tells the window how many damaged lines the chart leaves out.
+    /// What the desktop changes in its window besides dialogs and the browser view.
+    struct WindowParts {
+        std::function<void(const QString&)> setStatusLine; ///< replaces the status line
+        std::function<void(const QString&)> showProgress; ///< how far a load is, while it runs
+        std::function<void(bool)> setLoading; ///< a load begins (true) or has ended
+        std::function<void(std::size_t)> setLinesLeftOut; ///< damaged lines the chart leaves out
+    };
+
+    /// Boxes are placed over and owned by `window`.
     QtDesktop(QWidget& window, KeptFileDialog& openDialog, KeptFileDialog& saveDialog, QMenu& viewMenu,
-        BrowserView& browser, std::function<void(const QString&)> setStatusLine,
-        std::function<void(std::size_t)> setLinesLeftOut);
+        BrowserView& browser, WindowParts parts);
 
     /// Where the "Confirm" question goes: 150 px left of the window frame's middle and
     /// 200 px below its top; an axis whose coordinate would be negative stays centred.
@@ -41,6 +48,8 @@ public:
     void setStatusLine(const std::string& text) override;
     void setViewMenuEnabled(bool enabled) override;
     void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) override;
+    /// Runs `work` on a thread of its own while the window's events go on.
+    void runLoad(const std::function<void(const LoadControl&)>& work) override;
     void linesLeftOut(const std::vector<std::string>& lines) override;
     std::optional<std::string> moveToTrash(const std::string& path, const std::string& origin) override;
     void discardFromTrash(const std::string& pathInTrash) override;
@@ -60,6 +69,10 @@ public:
     std::shared_ptr<const FastChart> shownChart() const { return shownChart_; }
     /// Runs `work` under the wait cursor, over whatever cursor a command left.
     void whileBusy(const std::function<void()>& work);
+    /// Whether runLoad is running.
+    bool loading() const { return stop_ != nullptr; }
+    /// Asks the running load to stop; it ends as soon as it can, leaving nothing changed.
+    void cancelLoad();
 
 private:
     /// Ends the busy cursor that a chosen log starts (the chart is being built) at the end
@@ -72,8 +85,8 @@ private:
     KeptFileDialog& saveDialog_;
     QMenu& viewMenu_;
     BrowserView& browser_;
-    std::function<void(const QString&)> setStatusLine_;
-    std::function<void(std::size_t)> setLinesLeftOut_;
+    WindowParts parts_;
+    std::atomic<bool>* stop_ = nullptr; ///< the running load's stop, null while none runs
     BusyCursor busy_;
     bool chartPending_ = false; ///< the browser was given a chart page it has not drawn yet
     std::shared_ptr<const FastChart> shownChart_;

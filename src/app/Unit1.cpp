@@ -23,10 +23,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -39,8 +40,6 @@ constexpr int kClientWidth = 892;
 constexpr int kClientHeight = 549;
 // The smallest whole window, frame included.
 constexpr QSize kMinimumWindow(900, 600);
-// How often logs from outside wait for an open dialog or message box to close.
-constexpr int kModalRetryMs = 200;
 // Most likely a page too big for the browser's memory; the process does not say.
 constexpr const char* kPageProcessEnded
     = "The chart cannot be shown: the browser's page process ended (out of memory?)";
@@ -86,8 +85,9 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     setAcceptDrops(true);
     // Its inner widget hands its drag events to the view itself.
     WebBrowser1->installEventFilter(this);
-    pendingTimer_.setSingleShot(true);
-    connect(&pendingTimer_, &QTimer::timeout, this, &TForm1::chartPendingLogs);
+    outsideLogs_ = new OutsideLogs(
+        [this](const QStringList& logs, bool ontoChart) { chartOutsideLogs(logs, ontoChart); },
+        [this] { return !desktop_ || !desktop_->loading(); }, this);
 
     OpenDialog1 = new KeptFileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("csv"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -97,10 +97,16 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     SavePictureDialog1->setFilter("Jpeg Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png");
-    desktop_ = std::make_unique<QtDesktop>(
-        *this, *OpenDialog1, *SaveDialog1, *mnuView, *WebBrowser1,
-        [this](const QString& text) { setStatusLine(text); },
-        [this](std::size_t count) { setLinesLeftOut(count); });
+    desktop_ = std::make_unique<QtDesktop>(*this, *OpenDialog1, *SaveDialog1, *mnuView, *WebBrowser1,
+        QtDesktop::WindowParts {
+            [this](const QString& text) { setStatusLine(text); },
+            [this](const QString& text) {
+                statusText_->setText(text);
+                fitStatusLine();
+            },
+            [this](bool loading) { setLoading(loading); },
+            [this](std::size_t count) { setLinesLeftOut(count); },
+        });
 
     connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
     connect(Edit1, &QMenu::aboutToShow, this, &TForm1::Edit1Click);
@@ -160,8 +166,39 @@ void TForm1::showCentred()
 
 void TForm1::setStatusLine(const QString& text)
 {
-    statusText_->setText(text);
+    statusLine_ = text;
+    if (!desktop_ || !desktop_->loading()) {
+        statusText_->setText(text);
+        fitStatusLine();
+    }
+}
+
+void TForm1::setLoading(bool loading)
+{
+    // Whatever would change the chart or its log waits for the load to end, then is as it was.
+    if (loading) {
+        enabledBeforeLoad_.clear();
+        for (QAction* action : { mnuOpen, mnuAdd, mnuSaveAs, mnuMove, mnuSaveImageAs, mnuCSVFile }) {
+            if (action->isEnabled())
+                enabledBeforeLoad_.push_back(action);
+            action->setEnabled(false);
+        }
+    } else {
+        for (QAction* action : enabledBeforeLoad_)
+            action->setEnabled(true);
+    }
+    // Esc stops a load wherever the focus is in the window, the browser view included.
+    if (loading) {
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    statusText_->setText(statusLine_);
     fitStatusLine();
+    // Once the command that ran the load is done.
+    QTimer::singleShot(0, outsideLogs_, &OutsideLogs::chartWaiting);
+    if (closeWhenLoaded_)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TForm1::setChartReadout(const QString& text)
@@ -200,19 +237,15 @@ void TForm1::fitStatusLine()
     statusText_->setMinimumWidth(std::clamp(StatusBar1->width() - kGripAndSpacing, 0, whole));
 }
 
-void TForm1::chartLogs(const QStringList& logs, bool ontoChart)
+void TForm1::queueOutsideLogs(const QStringList& logs, bool ontoChart)
 {
-    if (logs.isEmpty())
-        return;
-    pendingLogs_.push_back({ logs, ontoChart });
-    if (!pendingTimer_.isActive())
-        pendingTimer_.start(0);
+    outsideLogs_->queue(logs, ontoChart);
 }
 
 void TForm1::logsHandedOver(const QStringList& logs)
 {
     bringToFront();
-    chartLogs(logs);
+    queueOutsideLogs(logs);
 }
 
 void TForm1::bringToFront()
@@ -223,25 +256,16 @@ void TForm1::bringToFront()
     activateWindow();
 }
 
-void TForm1::chartPendingLogs()
+void TForm1::chartOutsideLogs(const QStringList& logs, bool ontoChart)
 {
-    // Not under a dialog or message box: the command that showed it is not done yet.
-    if (QApplication::activeModalWidget()) {
-        pendingTimer_.start(kModalRetryMs);
-        return;
-    }
-    while (!pendingLogs_.empty()) {
-        const OutsideLogs next = std::move(pendingLogs_.front());
-        pendingLogs_.pop_front();
-        guarded(this, [this, &next] {
-            const auto charting = desktop_->chartingCommand();
-            desktop_->logChosen();
-            std::vector<std::string> logs;
-            for (const QString& log : next.logs)
-                logs.push_back(fromQtPath(log));
-            tarnwick::chartLogs(programFolder_, runState_, *desktop_, logs, next.ontoChart && showsChart());
-        });
-    }
+    guarded(this, [&] {
+        const auto charting = desktop_->chartingCommand();
+        desktop_->logChosen();
+        std::vector<std::string> paths;
+        for (const QString& log : logs)
+            paths.push_back(fromQtPath(log));
+        openAndAddLogs(programFolder_, runState_, *desktop_, paths, ontoChart && showsChart());
+    });
 }
 
 bool TForm1::showsChart() const
@@ -265,6 +289,8 @@ void TForm1::FormCreate()
 
 void TForm1::FormCloseQuery(bool& CanClose)
 {
+    // A load still running drops its temporaries as it stops.
+    desktop_->cancelLoad();
     emit aboutToClose();
     guarded(this, [this] { closeWorkingFiles(programFolder_, sessionFiles_); });
     CanClose = true;
@@ -273,8 +299,9 @@ void TForm1::FormCloseQuery(bool& CanClose)
 void TForm1::File1Click()
 {
     guarded(this, [this] {
-        mnuSaveAs->setEnabled(fileExists(runState_.CurrentLogFile));
-        mnuSaveImageAs->setEnabled(WebBrowser1->hasDocument());
+        const bool idle = !desktop_->loading();
+        mnuSaveAs->setEnabled(idle && fileExists(runState_.CurrentLogFile));
+        mnuSaveImageAs->setEnabled(idle && WebBrowser1->hasDocument());
         // The program's own rule: a status line with "+" in it shows an Add's merge.
         mnuSaveAs->setText(statusLine().contains(QLatin1Char('+'))
                 ? QStringLiteral("Save Chart CSV File As...")
@@ -285,8 +312,9 @@ void TForm1::File1Click()
 void TForm1::Edit1Click()
 {
     guarded(this, [this] {
-        mnuMove->setEnabled(fileExists(runState_.CurrentLogFile));
-        mnuAdd->setEnabled(fileExists(runState_.CurrentLogFile));
+        const bool idle = !desktop_->loading();
+        mnuMove->setEnabled(idle && fileExists(runState_.CurrentLogFile));
+        mnuAdd->setEnabled(idle && fileExists(runState_.CurrentLogFile));
     });
 }
 
@@ -407,6 +435,13 @@ void TForm1::markEvents()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // The load stops first; the window closes once it has.
+    if (desktop_->loading()) {
+        closeWhenLoaded_ = true;
+        desktop_->cancelLoad();
+        event->ignore();
+        return;
+    }
     bool CanClose = true;
     FormCloseQuery(CanClose);
     // Only a window that showed a chart has a panel place worth keeping.
@@ -433,55 +468,30 @@ void TForm1::moveEvent(QMoveEvent* event)
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    dragAndDrop(event);
+    outsideLogs_->dragAndDrop(event);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event)
 {
-    dragAndDrop(event);
+    outsideLogs_->dragAndDrop(event);
 }
 
 void TForm1::dropEvent(QDropEvent* event)
 {
-    dragAndDrop(event);
+    outsideLogs_->dragAndDrop(event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == WebBrowser1 && dragAndDrop(event))
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && desktop_->loading() && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
+        desktop_->cancelLoad();
+        return true;
+    }
+    if (watched == WebBrowser1 && outsideLogs_->dragAndDrop(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
-}
-
-bool TForm1::dragAndDrop(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (droppedLogs(*drag->mimeData()).isEmpty())
-            drag->ignore();
-        else
-            drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::DragLeave:
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList logs = droppedLogs(*drop->mimeData());
-        if (logs.isEmpty()) {
-            drop->ignore();
-            return true;
-        }
-        drop->acceptProposedAction();
-        // Charted after the drop is done, so the file manager is not kept waiting.
-        chartLogs(logs, !(drop->modifiers() & Qt::ControlModifier));
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 void TForm1::updateMinimumSize()

@@ -10,9 +10,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +20,7 @@ namespace tarnwick {
 
 class EventsPanel;
 class KeptFileDialog;
+class OutsideLogs;
 class TForm2;
 
 /// The main window: the chart in the browser view, the menus and the status line.
@@ -39,8 +38,9 @@ public:
 
     const std::string& programFolder() const { return programFolder_; }
     RunState& runState() { return runState_; }
-    /// The one text of the status bar; replaced whole, never cleared.
-    QString statusLine() const { return statusText_->text(); }
+    /// The one text of the status bar; replaced whole, never cleared. A load's progress
+    /// stands in its place while the load runs.
+    QString statusLine() const { return statusLine_; }
     void setStatusLine(const QString& text);
 
     /// The chart's readout at the right of the status bar (readings, span, min, max, mean),
@@ -50,11 +50,11 @@ public:
     /// How many damaged lines the chart leaves out; the readout says so.
     void setLinesLeftOut(std::size_t count);
 
-    /// Charts logs given from outside the menus once the event loop runs, each through
-    /// the command Open or Add would run on it. With `ontoChart`, a window that shows a
-    /// chart gets them all added; otherwise the first is opened and the rest added. An
-    /// error shows as a menu command's does and drops the rest of the list.
-    void chartLogs(const QStringList& logs, bool ontoChart = false);
+    /// Queues logs given from outside the menus, charted once the event loop runs as Open
+    /// and Add would chart them. With `ontoChart`, a window that shows a chart gets them all
+    /// added; otherwise the first is opened and the rest added. An error shows as a menu
+    /// command's does and drops the rest of the list.
+    void queueOutsideLogs(const QStringList& logs, bool ontoChart = false);
     /// A later start of the program handed over its logs: the window comes to the front
     /// and charts them as the command line does.
     void logsHandedOver(const QStringList& logs);
@@ -107,33 +107,29 @@ public:
     static QSize minimumClientSize(const QSize& frame, const QSize& designed);
 
 private:
-    struct OutsideLogs {
-        QStringList logs;
-        bool ontoChart;
-    };
-
     void updateMinimumSize();
+    void chartOutsideLogs(const QStringList& logs, bool ontoChart);
+    void setLoading(bool loading);
     void showReadout();
     void fitStatusLine();
-    void chartPendingLogs();
     /// The browser drew a chart: the events panel looks at its readings.
     void chartShown();
     /// The events panel has its answer: the chart marks its events.
     void markEvents();
     bool showsChart() const;
-    /// Handles a drag or drop over the window or its browser view; false for other events.
-    bool dragAndDrop(QEvent* event);
 
     std::string programFolder_;
     RunState runState_;
     SessionFiles sessionFiles_; ///< what of js is this run's to remove at close
     std::unique_ptr<QtDesktop> desktop_; ///< made once the dialogs it shows are
     QLabel* statusText_ = nullptr;
+    QString statusLine_;
+    bool closeWhenLoaded_ = false;
+    std::vector<QAction*> enabledBeforeLoad_;
     ElidedLabel* readout_ = nullptr;
     QString pageReadout_; ///< as the page last reported it
     std::size_t linesLeftOut_ = 0;
-    std::deque<OutsideLogs> pendingLogs_;
-    QTimer pendingTimer_;
+    OutsideLogs* outsideLogs_ = nullptr;
     TForm2* Form2_ = nullptr;
     EventsPanel* eventsPanel_ = nullptr;
     bool eventsPanelPlaced_ = false; ///< its remembered place was restored with the first chart

@@ -104,6 +104,6 @@ int main(int argc, char* argv[])
         Form1.setStatusLine(
             tarnwick::toQtPath("Not guarded against a second start from this folder: " + instance.reason()));
     Form1.showCentred();
-    Form1.chartLogs(logs);
+    Form1.queueOutsideLogs(logs);
     return application.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "base/FileIo.h"
 #include "base/ReplacingFile.h"
+#include "base/RetryingIo.h"
 #include "chart/ChartError.h"
 #include "chart/ChartTemplate.h"
 #include "chart/LogText.h"
@@ -9,8 +10,12 @@
 #include "chart/ScriptValue.h"
 #include "chart/SeriesText.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace tarnwick {
@@ -22,11 +27,14 @@ namespace {
 // log has converted: a failing log line is reported first, as if the page came after.
 class StreamedPage {
 public:
-    explicit StreamedPage(const std::string& programFolder)
+    /// With `previous`, the series text begins with the earlier one of the page there.
+    StreamedPage(const std::string& programFolder, const PageLayout* previous = nullptr)
+        : path_(chartPagePath(programFolder))
+        , previous_(previous)
     {
         try {
             template_.emplace(readChartTemplate(programFolder, &builtIn_));
-            file_.emplace(chartPagePath(programFolder));
+            file_.emplace(path_);
         } catch (const Error&) {
             fault_ = std::current_exception();
         }
@@ -38,8 +46,13 @@ public:
     {
         if (!started_)
             start(date);
+        // The earlier series text opened the series already.
+        if (previous_ && !openDropped_) {
+            openDropped_ = true;
+            return;
+        }
         if (parts_.size() == 2)
-            put(series);
+            putSeries(series);
         else if (parts_.size() > 2)
             held_.append(series);
     }
@@ -59,6 +72,19 @@ public:
         if (writeFault_)
             std::rethrow_exception(writeFault_);
         file_->commit();
+    }
+
+    PageLayout layout(std::size_t lines) const
+    {
+        PageLayout layout;
+        layout.extendable = builtIn() && parts_.size() == 2;
+        if (layout.extendable) {
+            layout.seriesBegin = parts_[0].size();
+            layout.seriesEnd = layout.seriesBegin + seriesBytes_;
+            layout.pageSize = layout.seriesEnd + parts_[1].size();
+        }
+        layout.lines = lines;
+        return layout;
     }
 
     /// The page as written, its one series text swapped for `series`; empty for a page
@@ -82,7 +108,63 @@ private:
         if (fault_)
             return;
         parts_ = pageParts(*template_, date);
+        if (previous_)
+            copyEarlierSeries();
+        else
+            put(parts_[0]);
+    }
+
+    // Puts the earlier page's series text but its closing "]," in place, once that page is
+    // checked to be the one laid out: around its series text it holds what this page does.
+    void copyEarlierSeries()
+    {
+        const PageLayout& p = *previous_;
+        if (!builtIn() || parts_.size() != 2 || p.seriesEnd < p.seriesBegin + 3
+            || p.seriesBegin != parts_[0].size() || p.pageSize != p.seriesEnd + parts_[1].size())
+            throw StalePage();
+        int fd = -1;
+        try {
+            fd = openRegularFile(path_);
+        } catch (const Error&) {
+            throw StalePage();
+        }
+        std::string bytes;
+        const auto readAt = [&](std::size_t at, std::size_t size) {
+            bytes.resize(size);
+            std::size_t got = 0;
+            while (got < size) {
+                const ssize_t done
+                    = preadRetrying(fd, bytes.data() + got, size - got, static_cast<off_t>(at + got));
+                if (done <= 0)
+                    return false;
+                got += static_cast<std::size_t>(done);
+            }
+            return true;
+        };
+        struct stat info { };
+        const bool same = ::fstat(fd, &info) == 0 && static_cast<std::size_t>(info.st_size) == p.pageSize
+            && readAt(0, p.seriesBegin + 1) && bytes == parts_[0] + "["
+            && readAt(p.seriesEnd - 2, p.pageSize - p.seriesEnd + 2) && bytes == "]," + parts_[1];
+        if (!same) {
+            ::close(fd);
+            throw StalePage();
+        }
         put(parts_[0]);
+        constexpr std::size_t kStretch = std::size_t { 8 } << 20;
+        for (std::size_t at = p.seriesBegin; at < p.seriesEnd - 2; at += kStretch) {
+            if (!readAt(at, std::min(kStretch, p.seriesEnd - 2 - at))) {
+                ::close(fd);
+                throw StalePage();
+            }
+            putSeries(bytes);
+        }
+        ::close(fd);
+    }
+
+    void putSeries(std::string_view bytes)
+    {
+        seriesBytes_ += bytes.size();
+        put(bytes);
     }
 
     void put(std::string_view bytes)
@@ -96,6 +178,10 @@ private:
         }
     }
 
+    std::string path_;
+    const PageLayout* previous_;
+    bool openDropped_ = false;
+    std::size_t seriesBytes_ = 0;
     bool builtIn_ = false;
     std::optional<LineList> template_;
     std::optional<ReplacingFile> file_;
@@ -109,29 +195,51 @@ private:
 
 } // namespace
 
-BuiltChart CreateHighChart(const std::string& programFolder, const std::string& logPath,
-    const FirstReading& recorded, const ChartBuild& build)
+namespace {
+
+template<typename Text>
+BuiltChart createFrom(const std::string& programFolder, Text&& text, const FirstReading& recorded,
+    const ChartBuild& build, const PageLayout* previous = nullptr, const FastChart* previousFast = nullptr)
 {
     BuiltChart chart;
     chart.first = recorded;
     try {
-        FileText logText = loadLogText(logPath);
-
-        StreamedPage page(programFolder);
+        StreamedPage page(programFolder, previous);
         ConversionOptions options;
         options.threads = build.threads;
-        options.columns = build.fastChart && page.builtIn();
+        options.columns = build.fastChart && page.builtIn() && (!previous || previousFast);
         options.leaveOut = build.chartRest;
-        // The log's text is let go as it is converted, before the page is finished.
+        options.control = build.control;
+        if (previous)
+            options.linesBefore = previous->lines;
         ConvertedLog log = convertLog(
-            std::move(logText), recorded,
+            std::forward<Text>(text), recorded,
             [&](std::string_view series, const FirstReading& first) { page.write(series, first.date); },
             options);
         chart.first = std::move(log.first);
         chart.leftOut = std::move(log.leftOut);
+        // The last moment to stop: from here on the page is put in place.
+        if (build.control)
+            build.control->check();
+        if (build.beforeCommit)
+            build.beforeCommit();
         page.finish(chart.first.date);
 
+        chart.layout = page.layout(log.lines);
+
         std::string fastPage = log.plain ? page.pageWith(kColumnsReference) : std::string();
+        if (!fastPage.empty() && previousFast) {
+            // The earlier readings, then the added ones.
+            ChartColumns columns;
+            for (auto [whole, earlier, added] :
+                { std::tuple { &columns.times, &previousFast->columns.times, &log.columns.times },
+                    std::tuple { &columns.volts, &previousFast->columns.volts, &log.columns.volts } }) {
+                whole->reserve(earlier->size() + added->size());
+                whole->insert(whole->end(), earlier->begin(), earlier->end());
+                whole->insert(whole->end(), added->begin(), added->end());
+            }
+            log.columns = std::move(columns);
+        }
         if (!fastPage.empty())
             chart.fast = std::make_shared<const FastChart>(
                 FastChart { std::move(fastPage), std::move(log.columns) });
@@ -141,6 +249,34 @@ BuiltChart CreateHighChart(const std::string& programFolder, const std::string& 
         throw ChartError(error.what(), chart.first);
     }
     return chart;
+}
+
+} // namespace
+
+BuiltChart CreateHighChart(const std::string& programFolder, const std::string& logPath,
+    const FirstReading& recorded, const ChartBuild& build)
+{
+    FileText logText;
+    try {
+        logText = loadLogText(logPath);
+    } catch (const Error& error) {
+        throw ChartError(error.what(), recorded);
+    }
+    // The log's text is let go as it is converted, before the page is finished.
+    return createFrom(programFolder, std::move(logText), recorded, build);
+}
+
+BuiltChart ExtendHighChart(const std::string& programFolder, const PageLayout& previous,
+    const FastChart* previousFast, std::string_view addedText, const FirstReading& recorded,
+    const ChartBuild& build)
+{
+    return createFrom(programFolder, addedText, recorded, build, &previous, previousFast);
+}
+
+BuiltChart CreateHighChartFromText(const std::string& programFolder, std::string_view logText,
+    const FirstReading& recorded, const ChartBuild& build)
+{
+    return createFrom(programFolder, logText, recorded, build);
 }
 
 } // namespace tarnwick

@@ -41,6 +41,8 @@ public:
         , columns_(options.columns)
         , leaveOut_(options.leaveOut)
         , release_(release)
+        , control_(options.control)
+        , linesBefore_(options.linesBefore)
     {
         const bool large = text.size() >= kParallelBytes;
         unsigned threads = options.threads;
@@ -107,6 +109,7 @@ public:
             write_("[", result_.first);
         write_("],", result_.first);
         result_.plain = columns_ && plain_;
+        result_.lines = linesBefore_;
         if (!result_.plain)
             result_.columns = {};
         return std::move(result_);
@@ -190,6 +193,8 @@ private:
         } else {
             plain_ = false;
         }
+        if (control_)
+            reportShare(i + 1);
         if (release_) {
             const std::size_t end
                 = static_cast<std::size_t>(pieces_[i].data() + pieces_[i].size() - text_.data());
@@ -199,18 +204,31 @@ private:
         return last;
     }
 
+    void reportShare(std::size_t piecesDone)
+    {
+        const std::size_t percent = piecesDone * 100 / pieces_.size();
+        if (percent == reportedPercent_) {
+            control_->check();
+            return;
+        }
+        reportedPercent_ = percent;
+        control_->report("Converting the readings... " + std::to_string(percent) + "%");
+    }
+
     std::string_view text_;
     const SeriesWriter& write_;
     const bool columns_;
     const bool leaveOut_;
     const bool release_;
+    const LoadControl* control_;
+    std::size_t reportedPercent_ = 0;
     std::vector<std::string_view> pieces_;
     std::size_t window_ = 1;
     std::vector<Slot> slots_;
     ConvertedLog result_;
     std::atomic<bool> plain_ { true };
     bool opened_ = false;
-    std::size_t linesBefore_ = 0;
+    std::size_t linesBefore_;
     std::size_t released_ = 0;
 
     std::mutex mutex_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FileText.h"
+#include "base/LoadControl.h"
 #include "base/TextBuffer.h"
 #include "chart/FastChart.h"
 #include "chart/FirstReading.h"
@@ -23,6 +24,10 @@ struct ConversionOptions {
     std::size_t chunkBytes = 0;
     /// Whether to yield the readings as columns too.
     bool columns = false;
+    /// Told the share converted and asked whether to stop, after each piece; may be null.
+    const LoadControl* control = nullptr;
+    /// Lines before the text, counted into the line numbers of errors and of the result.
+    std::size_t linesBefore = 0;
     /// Whether a line that cannot be converted is left out instead of stopping the log.
     bool leaveOut = false;
 };
@@ -32,6 +37,7 @@ struct ConvertedLog {
     FirstReading first; ///< the first reading as it stands after the log
     bool plain = false; ///< columns were asked for and every data line was in the plain form
     ChartColumns columns; ///< the readings, when `plain`
+    std::size_t lines = 0; ///< lines converted, those before included
     std::vector<LineFault> leftOut; ///< with `leaveOut`, the lines left out, in order
 };
 

@@ -78,7 +78,7 @@ struct Charted {
     std::vector<std::string> leftOut; ///< the damaged lines left out, when charting the rest
 };
 
-Charted chartLogs(const std::string& programFolder, const std::vector<std::string>& logs, bool chartRest)
+Charted writeChartPage(const std::string& programFolder, const std::vector<std::string>& logs, bool chartRest)
 {
     // DIR itself too, when it is missing; a failure shows as start-up's "Cannot create folder".
     std::error_code ignored;
@@ -95,7 +95,7 @@ Charted chartLogs(const std::string& programFolder, const std::vector<std::strin
     build.chartRest = chartRest;
     tarnwick::RunState state;
     tarnwick::PageOnlyDesktop desktop;
-    tarnwick::chartLogs(programFolder, state, desktop, fullPaths, false, build);
+    tarnwick::openAndAddLogs(programFolder, state, desktop, fullPaths, false, build);
     return { state.CurrentLogFile, desktop.leftOut };
 }
 
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
 
     try {
         const std::string programFolder = programFolderFrom(request.folder);
-        const Charted chart = chartLogs(programFolder, request.logs, request.chartRest);
+        const Charted chart = writeChartPage(programFolder, request.logs, request.chartRest);
         for (const std::string& line : chart.leftOut)
             std::fprintf(stderr, "left out: %s\n", line.c_str());
         if (request.events || request.days)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/LoadControl.h"
 #include "chart/FastChart.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +35,10 @@ public:
     /// Shows the page at `pagePath` in the browser view; returns at once. With `fast`, the
     /// view may show that chart instead of compiling the page's data literal.
     virtual void navigate(const std::string& pagePath, std::shared_ptr<const FastChart> fast) = 0;
+    /// Runs `work` (reading and charting logs, touching nothing of the desktop) to its end
+    /// and throws what it threw. A window keeps answering meanwhile, shows what `work`
+    /// reports and may stop it: `work` then throws Cancelled.
+    virtual void runLoad(const std::function<void(const LoadControl&)>& work) { work(LoadControl()); }
     /// Before each chart is shown: the lines of its log that were left out as damaged, each
     /// as "<log>, line <n>: <message>"; empty for a chart of every line.
     virtual void linesLeftOut(const std::vector<std::string>& lines) { (void)lines; }

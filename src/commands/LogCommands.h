@@ -27,8 +27,17 @@ void openChosenLog(const std::string& programFolder, RunState& state, Desktop& d
 void addChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
     const ChartBuild& build = {});
 /// Charts logs given without the dialog: the first opened as Open does (added instead
-/// with `ontoChart`), each further one added as Add does. An error stops the rest.
-void chartLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
+/// with `ontoChart`), each further one added as Add does, all read, merged and charted in
+/// one pass and shown once. An error stops the rest; what the logs before it did stays.
+void openAndAddLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const std::vector<std::string>& logs, bool ontoChart = false, const ChartBuild& build = {});
+/// One Add the long way: the current log and `log` read and merged into the merged log,
+/// which is then charted whole. What openAndAddLogs leaves is always what these leave.
+void addOneLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
+    const ChartBuild& build = {});
+/// The logs one by one: the first opened (added with `ontoChart`), each further one added
+/// by addOneLog. A line that stops the chart offers to chart the rest, the later logs too.
+void chainOpenAndAdds(const std::string& programFolder, RunState& state, Desktop& desktop,
     const std::vector<std::string>& logs, bool ontoChart = false, const ChartBuild& build = {});
 /// File > Save CSV File As... (or Save Chart CSV File As...)
 void saveLogAs(const std::string& programFolder, const RunState& state, Desktop& desktop, LocalDate today);

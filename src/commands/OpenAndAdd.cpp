@@ -34,7 +34,11 @@ void chartCurrentLog(const std::string& programFolder, RunState& state, Desktop&
     const FirstReading before { state.FirstReadingDate, state.FirstReadingTime };
     BuiltChart chart;
     try {
-        chart = CreateHighChart(programFolder, state.CurrentLogFile, before, build);
+        desktop.runLoad([&](const LoadControl& control) {
+            ChartBuild withControl = build;
+            withControl.control = &control;
+            chart = CreateHighChart(programFolder, state.CurrentLogFile, before, withControl);
+        });
     } catch (const ChartError& error) {
         record(state, error.first());
         if (error.line() == 0)
@@ -72,18 +76,26 @@ void openLog(const std::string& programFolder, RunState& state, Desktop& desktop
 void openChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop,
     const std::string& log, const ChartBuild& build)
 {
+    const RunState before = state;
+    state.mergedChart.reset();
     state.FirstReadingDate.clear();
     state.FirstReadingTime.clear();
     // Set before the build, so it names the chosen file also when the build fails.
     state.CurrentLogFile = log;
     state.LogParts = { LogPart { log, 0 } };
-    chartCurrentLog(programFolder, state, desktop, build, [programFolder, &state, &desktop](auto fast) {
-        const std::string page = chartPagePath(programFolder);
-        if (fileExists(page))
-            desktop.navigate(page, std::move(fast));
-        desktop.setViewMenuEnabled(fileExists(state.CurrentLogFile));
-        desktop.setStatusLine(state.CurrentLogFile);
-    });
+    try {
+        chartCurrentLog(programFolder, state, desktop, build, [programFolder, &state, &desktop](auto fast) {
+            const std::string page = chartPagePath(programFolder);
+            if (fileExists(page))
+                desktop.navigate(page, std::move(fast));
+            desktop.setViewMenuEnabled(fileExists(state.CurrentLogFile));
+            desktop.setStatusLine(state.CurrentLogFile);
+        });
+    } catch (const Cancelled&) {
+        // A stopped build changes nothing, as if the log had not been chosen.
+        state = before;
+        throw;
+    }
 }
 
 void addLog(const std::string& programFolder, RunState& state, Desktop& desktop)
@@ -94,9 +106,10 @@ void addLog(const std::string& programFolder, RunState& state, Desktop& desktop)
         addChosenLog(programFolder, state, desktop, *chosen);
 }
 
-void addChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
+void addOneLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
     const ChartBuild& build)
 {
+    state.mergedChart.reset();
     const std::string merged = mergedLogPath(programFolder);
     // Both logs are read before the status line changes and before the merged log is
     // written, which may be the current log itself after an earlier Add.
@@ -117,13 +130,13 @@ void addChosenLog(const std::string& programFolder, RunState& state, Desktop& de
     });
 }
 
-void chartLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
+void chainOpenAndAdds(const std::string& programFolder, RunState& state, Desktop& desktop,
     const std::vector<std::string>& logs, bool ontoChart, const ChartBuild& build)
 {
     for (std::size_t i = 0; i < logs.size(); ++i) {
         try {
             if (ontoChart || i > 0)
-                addChosenLog(programFolder, state, desktop, logs[i], build);
+                addOneLog(programFolder, state, desktop, logs[i], build);
             else
                 openChosenLog(programFolder, state, desktop, logs[i], build);
         } catch (const ErrorWithChoice& error) {
@@ -138,7 +151,7 @@ void chartLogs(const std::string& programFolder, RunState& state, Desktop& deskt
             throw ErrorWithChoice(error.what(), error.choice(),
                 [programFolder, &state, &desktop, later, rest, accept = error.accept()] {
                     accept();
-                    chartLogs(programFolder, state, desktop, later, true, rest);
+                    chainOpenAndAdds(programFolder, state, desktop, later, true, rest);
                 });
         }
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "commands/MergedChart.h"
+
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@ struct RunState {
     /// The logs behind CurrentLogFile: the one opened, then one for each Add. The last one
     /// also owns any line past the others (an opened log's lines are not counted).
     std::vector<LogPart> LogParts {};
+    /// The chart of the merged log as last written, while CurrentLogFile is that log.
+    std::shared_ptr<const MergedChart> mergedChart = nullptr;
 };
 
 } // namespace tarnwick

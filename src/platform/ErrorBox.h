@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ErrorWithChoice.h"
+#include "base/LoadControl.h"
 
 #include <QString>
 
@@ -30,6 +31,8 @@ template<typename Handler> void guarded(QWidget* parent, Handler&& handler) noex
 {
     try {
         handler();
+    } catch (const Cancelled&) {
+        // Stopped on the user's request: nothing to tell.
     } catch (const ErrorWithChoice& error) {
         if (showErrorBox(parent, error.what(), error.choice()))
             guarded(parent, error.accept());

@@ -93,7 +93,7 @@ private:
         const QString path = programDir_->filePath(QStringLiteral("LOG0001.CSV"));
         writeBytes(path, log);
         QSignalSpy analysed(form->eventsPanel(), &tarnwick::EventsPanel::analysed);
-        form->chartLogs({ path });
+        form->queueOutsideLogs({ path });
         if (!analysed.wait(kWaitMs))
             return nullptr;
         return form;

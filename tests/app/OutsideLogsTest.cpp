@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace tarnwick::testing;
 using tarnwick::SingleInstance;
 using tarnwick::TForm1;
@@ -49,6 +51,9 @@ private slots:
     void drops();
     void aNameThatIsNotUtf8KeepsItsBytes();
     void aLaterStartHandsOverAndRaisesTheWindow();
+    void manyLogsLoadWhileTheWindowAnswers();
+    void aLoadStopsAndLeavesEverythingAsItWas_data();
+    void aLoadStopsAndLeavesEverythingAsItWas();
     void readoutSitsRightOfTheStatusLine();
     void statusLineStaysWholeBesideTheReadout();
     void chartTheRestChartsACutShortLog();
@@ -74,6 +79,24 @@ private:
         if (form.WebBrowser1->hasDocument())
             QVERIFY(form.WebBrowser1->waitForChart(kChartWaitMs));
         QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // 30 daily logs of one reading every `step` seconds; their paths.
+    QStringList dailyLogs(int step) const
+    {
+        QStringList logs;
+        for (int day = 1; day <= 30; ++day) {
+            std::string text = "Date Time,Volts\r\n";
+            for (int s = 0; s < 86400; s += step) {
+                char line[40];
+                std::snprintf(line, sizeof line, "%02d/04/2021 %02d:%02d:%02d,12.%02d\r\n", day, s / 3600,
+                    s / 60 % 60, s % 60, s % 100);
+                text += line;
+            }
+            logs << card(QStringLiteral("LOG%1.CSV").arg(day, 4, 10, QLatin1Char('0')));
+            writeBytes(logs.back(), text);
+        }
+        return logs;
     }
 
     std::unique_ptr<QTemporaryDir> program_;
@@ -145,7 +168,7 @@ void OutsideLogsTest::commandLine()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // As main hands them over; the window has moved the current directory away already.
     QCOMPARE(QDir::currentPath(), program_->path());
-    form.chartLogs(tarnwick::logsOnCommandLine(arguments, card_->path()));
+    form.queueOutsideLogs(tarnwick::logsOnCommandLine(arguments, card_->path()));
     // Charted once the event loop runs, not inside the start-up.
     QCOMPARE(form.runState().CurrentLogFile, std::string());
 
@@ -216,7 +239,7 @@ void OutsideLogsTest::drops()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (charted) {
-        form.chartLogs({ card("a.csv") });
+        form.queueOutsideLogs({ card("a.csv") });
         QTRY_COMPARE(form.statusLine(), card("a.csv"));
         QVERIFY(form.WebBrowser1->waitForChart(kChartWaitMs));
     }
@@ -308,6 +331,104 @@ void OutsideLogsTest::aLaterStartHandsOverAndRaisesTheWindow()
     waitUntilSettled(form);
 }
 
+void OutsideLogsTest::manyLogsLoadWhileTheWindowAnswers()
+{
+    const QStringList logs = dailyLogs(2);
+    TForm1 form(program_->path().toStdString());
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* status = form.findChild<QLabel*>("StatusText");
+
+    // Looks at the window from its own event loop while the logs load.
+    QStringList progress;
+    int paintsDuringLoad = 0;
+    bool menusHeld = true;
+    QTimer probe;
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, &form, [&] {
+        const QString text = status->text();
+        if (!text.endsWith("...") && !text.endsWith("%"))
+            return;
+        if (progress.isEmpty() || progress.back() != text)
+            progress << text;
+        menusHeld = menusHeld && !form.mnuOpen->isEnabled() && !form.mnuAdd->isEnabled();
+        form.repaint();
+        ++paintsDuringLoad;
+    });
+    probe.start();
+    form.queueOutsideLogs(logs);
+    // The window's own requests wait for the load; another batch waits its turn.
+    form.queueOutsideLogs({ card("c.csv") }, true);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusLine(), merged() + " + " + card("c.csv"), kChartWaitMs);
+
+    QVERIFY2(!progress.isEmpty(), "no progress was shown while the logs loaded");
+    QVERIFY2(progress.front().startsWith("Reading "), qPrintable(progress.join(" | ")));
+    QVERIFY(menusHeld);
+    QVERIFY(paintsDuringLoad > 0);
+    QVERIFY(form.mnuOpen->isEnabled());
+    std::string all;
+    for (const QString& log : logs)
+        all += readBytes(log);
+    QCOMPARE(readBytes(merged()), all + readBytes(card("c.csv")));
+    waitUntilSettled(form);
+}
+
+void OutsideLogsTest::aLoadStopsAndLeavesEverythingAsItWas_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::addRow("Esc") << false;
+    QTest::addRow("closing the window") << true;
+}
+
+void OutsideLogsTest::aLoadStopsAndLeavesEverythingAsItWas()
+{
+    QFETCH(bool, byClosing);
+    // Big enough that the load is still reading when the window first shows how far it is.
+    const QStringList logs = dailyLogs(1);
+    MessageBoxCatcher boxes;
+    TForm1 form(program_->path().toStdString());
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.queueOutsideLogs({ card("a.csv"), card("b.csv") });
+    QTRY_COMPARE(form.statusLine(), card("a.csv") + " + " + card("b.csv"));
+    waitUntilSettled(form);
+    const std::string pageBefore = readBytes(program_->filePath("js/Battery-Volts.htm"));
+    const std::string mergedBefore = readBytes(merged());
+    const QStringList jsBefore = QDir(program_->filePath("js")).entryList(QDir::Files | QDir::Hidden);
+
+    auto* status = form.findChild<QLabel*>("StatusText");
+    bool stopped = false;
+    QTimer probe;
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, &form, [&] {
+        if (stopped || !status->text().startsWith("Reading "))
+            return;
+        stopped = true;
+        if (byClosing)
+            form.close();
+        else
+            QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    probe.start();
+    form.queueOutsideLogs(logs, true);
+    QTRY_VERIFY_WITH_TIMEOUT(stopped, kChartWaitMs);
+    QTRY_VERIFY(form.mnuOpen->isEnabled());
+
+    QCOMPARE(boxes.seen.size(), std::size_t(0));
+    if (byClosing) {
+        QTRY_VERIFY(!form.isVisible());
+        // Closed as any close does: what the run put into js is gone, nothing half-written stays.
+        QCOMPARE(QDir(program_->filePath("js")).entryList(QDir::Files | QDir::Hidden), QStringList {});
+        return;
+    }
+    QCOMPARE(form.statusLine(), card("a.csv") + " + " + card("b.csv"));
+    QCOMPARE(status->text(), form.statusLine());
+    QCOMPARE(QString::fromStdString(form.runState().CurrentLogFile), merged());
+    QCOMPARE(readBytes(program_->filePath("js/Battery-Volts.htm")), pageBefore);
+    QCOMPARE(readBytes(merged()), mergedBefore);
+    QCOMPARE(QDir(program_->filePath("js")).entryList(QDir::Files | QDir::Hidden), jsBefore);
+}
+
 void OutsideLogsTest::readoutSitsRightOfTheStatusLine()
 {
     TForm1 form(program_->path().toStdString());
@@ -347,7 +468,7 @@ void OutsideLogsTest::statusLineStaysWholeBesideTheReadout()
     auto* readout = form.findChild<QLabel*>("ChartReadout");
     auto* status = form.findChild<QLabel*>("StatusText");
     // The second Add's: "<js>/New.csv + <added log>".
-    form.chartLogs({ card("a.csv"), card("b.csv"), card("c.csv") });
+    form.queueOutsideLogs({ card("a.csv"), card("b.csv"), card("c.csv") });
     const QString added = merged() + " + " + card("c.csv");
     QTRY_COMPARE(form.statusLine(), added);
     waitUntilSettled(form);
@@ -390,7 +511,7 @@ void OutsideLogsTest::chartTheRestChartsACutShortLog()
                 button->click();
         }
     });
-    form.chartLogs({ card("LOG0003.CSV") });
+    form.queueOutsideLogs({ card("LOG0003.CSV") });
     QTRY_VERIFY(*answered);
     QCOMPARE(text, QString("LOG0003.CSV, line 3: List index out of bounds (1)"));
     buttons.sort();
@@ -417,7 +538,7 @@ void OutsideLogsTest::aGapIsABreakInTheDrawnLine()
     TForm1 form(program_->path().toStdString());
     form.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.chartLogs({ card("gap.csv") });
+    form.queueOutsideLogs({ card("gap.csv") });
     QTRY_COMPARE(form.statusLine(), card("gap.csv"));
     waitUntilSettled(form);
     QTRY_VERIFY_WITH_TIMEOUT(form.chartReadout().startsWith("120 readings · "), kChartWaitMs);

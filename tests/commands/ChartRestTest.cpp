@@ -71,7 +71,7 @@ TEST_F(ChartRestTest, DamagedLogs)
 
         std::function<void()> chartRest;
         try {
-            tarnwick::chartLogs(program_, state_, desktop_, paths);
+            tarnwick::openAndAddLogs(program_, state_, desktop_, paths);
             ADD_FAILURE() << "no error";
         } catch (const tarnwick::ErrorWithChoice& error) {
             EXPECT_STREQ(error.what(), c.message);

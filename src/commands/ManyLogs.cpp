@@ -1,0 +1,398 @@
+// Add, and many logs at once: read, merged and charted in one pass, leaving what the
+// chain of one Open and Adds would leave.
+#include "base/FileIo.h"
+#include "base/ReplacingFile.h"
+#include "chart/ChartError.h"
+#include "chart/CreateHighChart.h"
+#include "chart/ProgramPaths.h"
+#include "commands/LogCommands.h"
+#include "commands/MergedText.h"
+
+#include <cerrno>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isFile(const std::string& log, const std::string& other)
+{
+    std::error_code ec;
+    if (fs::equivalent(log, other, ec))
+        return true;
+    const fs::path a = fs::weakly_canonical(log, ec);
+    return !ec && a == fs::weakly_canonical(other, ec) && !ec;
+}
+
+std::size_t sizeOf(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<std::size_t>(size);
+}
+
+// Ends a chart build whose merged log could not be written.
+struct MergedLogUnwritten { };
+
+// What the pass did off the window's thread.
+struct Pass {
+    std::optional<MergedText> text;
+    std::exception_ptr readFailure; ///< the log that could not be read; the rest unread
+    std::exception_ptr writeFailure; ///< the merged log could not be written
+    std::exception_ptr chartFailure; ///< the merged log could not be charted
+    BuiltChart chart;
+};
+
+class OnePass {
+public:
+    OnePass(const std::string& programFolder, RunState& state, Desktop& desktop,
+        const std::vector<std::string>& logs, bool ontoChart, const ChartBuild& build)
+        : programFolder_(programFolder)
+        , state_(state)
+        , desktop_(desktop)
+        , logs_(logs)
+        , ontoChart_(ontoChart)
+        , build_(build)
+        , merged_(mergedLogPath(programFolder))
+        , base_(ontoChart ? state.CurrentLogFile : logs.front())
+    {
+    }
+
+    void run()
+    {
+        std::shared_ptr<const MergedChart> charted = state_.mergedChart;
+        try {
+            runOnce();
+        } catch (const Cancelled&) {
+            // Stopped, the merged log and its chart are as they were.
+            state_.mergedChart = std::move(charted);
+            throw;
+        }
+    }
+
+private:
+    void runOnce()
+    {
+        // Open forgets the first reading before it starts.
+        const FirstReading recorded = ontoChart_
+            ? FirstReading { state_.FirstReadingDate, state_.FirstReadingTime }
+            : FirstReading {};
+        // Kept again only by a pass that writes the merged log and its chart whole.
+        const std::shared_ptr<const MergedChart> charted = std::move(state_.mergedChart);
+        state_.mergedChart.reset();
+        // Charting the rest of damaged logs goes log by log, as the user asked for it.
+        if (build_.chartRest)
+            return chainOpenAndAdds(programFolder_, state_, desktop_, logs_, ontoChart_, build_);
+        if (charted && extends(*charted, recorded) && extend(*charted, recorded))
+            return;
+        Pass pass;
+        desktop_.runLoad([&](const LoadControl& control) { work(pass, recorded, control); });
+        MergedText* text = pass.text ? &*pass.text : nullptr;
+
+        if (!text || text->parts() < 2)
+            return openOnly(pass.readFailure);
+        // Nothing is written yet: the logs go one by one, which tells which Add failed and
+        // how, and offers what that Add offers.
+        if (pass.writeFailure || pass.chartFailure)
+            return chainOpenAndAdds(programFolder_, state_, desktop_, logs_, ontoChart_, build_);
+        succeed(pass, text->parts() - 1, text->linesOf(0));
+    }
+
+    // The merged log and its chart, all written: the run state and the window follow.
+    // `baseLines`: the lines of the log the first Add added to.
+    void succeed(Pass& pass, std::size_t lastPart, std::size_t baseLines)
+    {
+        // The parts as the chain of Adds records them.
+        const MergedText& text = *pass.text;
+        const std::size_t first = text.parts() - lastPart;
+        std::size_t known = 0;
+        for (const LogPart& part : state_.LogParts)
+            known += part.lines;
+        if (first == 1 && (!ontoChart_ || state_.LogParts.size() < 2 || known != baseLines))
+            state_.LogParts = { LogPart { base_, baseLines } };
+        else if (first == 0 && (state_.LogParts.size() < 2 || known != baseLines))
+            state_.LogParts = { LogPart { base_, baseLines } };
+        for (std::size_t part = first; part < text.parts(); ++part)
+            state_.LogParts.push_back(LogPart { logOf(part - first + 1), text.linesOf(part) });
+        state_.CurrentLogFile = merged_;
+        state_.FirstReadingDate = pass.chart.first.date;
+        state_.FirstReadingTime = pass.chart.first.time;
+        const auto page = FileStamp::of(chartPagePath(programFolder_));
+        const auto merged = FileStamp::of(merged_);
+        if (pass.chart.layout.extendable && page && merged)
+            state_.mergedChart = std::make_shared<const MergedChart>(
+                MergedChart { pass.chart.layout, pass.chart.fast, *page, *merged });
+        desktop_.linesLeftOut({});
+        show(std::move(pass.chart.fast));
+        desktop_.setStatusLine(addedText(lastPart));
+        if (pass.readFailure)
+            std::rethrow_exception(pass.readFailure);
+    }
+
+    // Whether the chart shown is the merged log's as this run wrote both, so that the
+    // added logs alone need reading and converting.
+    bool extends(const MergedChart& charted, const FirstReading& recorded) const
+    {
+        if (!ontoChart_ || build_.chartRest || recorded.time.empty() || state_.CurrentLogFile != merged_
+            || !charted.layout.extendable)
+            return false;
+        for (const std::string& log : logs_)
+            if (isFile(log, merged_))
+                return false;
+        return FileStamp::of(merged_) == charted.merged
+            && FileStamp::of(chartPagePath(programFolder_)) == charted.page;
+    }
+
+    // Add's short road: the added logs are read and converted, appended to the merged log and
+    // to the earlier chart's series. False when the long road has to be taken after all
+    // (the earlier page is not as written, or an added line stops the chart: the long road
+    // knows which Add of the chain stopped); nothing has changed then.
+    bool extend(const MergedChart& charted, const FirstReading& recorded)
+    {
+        Pass pass;
+        bool longRoad = false;
+        desktop_.runLoad([&](const LoadControl& control) {
+            std::size_t bytes = 0;
+            for (const std::string& log : logs_)
+                bytes += sizeOf(log);
+            MergedText& text = pass.text.emplace(bytes);
+            try {
+                text.appendLogs(logs_, [&](std::size_t i) {
+                    control.report("Reading " + std::to_string(i + 1) + " of " + std::to_string(logs_.size())
+                        + " logs...");
+                });
+            } catch (const Error&) {
+                pass.readFailure = std::current_exception();
+            }
+            if (text.parts() == 0)
+                return;
+            std::optional<off_t> appendedFrom;
+            ChartBuild build = build_;
+            build.control = &control;
+            build.beforeCommit = [&] {
+                try {
+                    appendedFrom = appendToMerged(text.view());
+                } catch (const Error&) {
+                    pass.writeFailure = std::current_exception();
+                    throw MergedLogUnwritten();
+                }
+            };
+            try {
+                pass.chart = ExtendHighChart(
+                    programFolder_, charted.layout, charted.fast.get(), text.view(), recorded, build);
+            } catch (const MergedLogUnwritten&) {
+                longRoad = true;
+            } catch (const StalePage&) {
+                longRoad = true;
+            } catch (const ChartError&) {
+                cutMergedBack(appendedFrom);
+                longRoad = true;
+            } catch (...) {
+                cutMergedBack(appendedFrom);
+                throw;
+            }
+        });
+        if (longRoad)
+            return false;
+        if (!pass.text || pass.text->parts() == 0)
+            std::rethrow_exception(pass.readFailure);
+        succeed(pass, pass.text->parts(), charted.layout.lines);
+        return true;
+    }
+
+    // Appends `text` to the merged log, which stays as it was when that fails; where it
+    // ended before.
+    off_t appendToMerged(std::string_view text) const
+    {
+        const int fd = ::open(merged_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            throwCannotCreate(merged_, errno);
+        struct stat info { };
+        if (::fstat(fd, &info) != 0) {
+            const int err = errno;
+            ::close(fd);
+            throwCannotCreate(merged_, err);
+        }
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                const int err = wrote < 0 ? errno : ENOSPC;
+                // A part of the added lines would leave a merged log no chain of Adds writes.
+                [[maybe_unused]] const int cut = ::ftruncate(fd, info.st_size);
+                ::close(fd);
+                throw WriteError(err);
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        if (::close(fd) != 0) {
+            const int err = errno;
+            cutMergedBack(info.st_size);
+            throw WriteError(err);
+        }
+        return info.st_size;
+    }
+
+    void cutMergedBack(std::optional<off_t> size) const
+    {
+        if (size) [[maybe_unused]]
+            const int cut = ::truncate(merged_.c_str(), *size);
+    }
+
+    // The log of part `part` (the current log is part 0).
+    const std::string& logOf(std::size_t part) const
+    {
+        return part == 0 ? base_ : logs_[part - 1 + (ontoChart_ ? 0 : 1)];
+    }
+
+    // The status line of the Add that merged part `part`.
+    std::string addedText(std::size_t part) const
+    {
+        return (part == 1 ? base_ : merged_) + " + " + logOf(part);
+    }
+
+    void work(Pass& pass, const FirstReading& recorded, const LoadControl& control)
+    {
+        std::size_t bytes = 0;
+        for (std::size_t part = 0; part <= logs_.size() - (ontoChart_ ? 0 : 1); ++part)
+            bytes += sizeOf(logOf(part));
+        MergedText& text = pass.text.emplace(bytes);
+        const std::size_t parts = logs_.size() + (ontoChart_ ? 1 : 0);
+        const auto report = [&](std::size_t part) {
+            if (part > 0 || !ontoChart_)
+                control.report("Reading " + std::to_string(part + (ontoChart_ ? 0 : 1)) + " of "
+                    + std::to_string(logs_.size()) + " logs...");
+        };
+        std::vector<std::string> paths;
+        bool itself = false;
+        for (std::size_t part = 0; part < parts; ++part) {
+            paths.push_back(logOf(part));
+            itself = itself || (part >= 2 && isFile(paths.back(), merged_));
+        }
+        if (!itself) {
+            try {
+                text.appendLogs(paths, report);
+            } catch (const Error&) {
+                pass.readFailure = std::current_exception();
+            }
+        }
+        for (std::size_t part = 0; itself && part < parts; ++part) {
+            // After an Add the merged log holds what has been merged so far.
+            if (part >= 2 && isFile(paths[part], merged_)) {
+                text.appendItself();
+            } else {
+                try {
+                    text.appendLog(paths[part]);
+                } catch (const Error&) {
+                    pass.readFailure = std::current_exception();
+                    break;
+                }
+            }
+            report(part);
+        }
+        if (text.parts() < 2)
+            return;
+
+        // Written while the chart is built, and put in place only once both are whole. A
+        // merged log that cannot be written stops the pass as it stops the first Add, before
+        // any chart.
+        std::optional<ReplacingFile> mergedFile;
+        std::exception_ptr writeFault;
+        std::jthread writer([&] {
+            try {
+                mergedFile.emplace(merged_);
+                mergedFile->write(text.view());
+            } catch (const Error&) {
+                writeFault = std::current_exception();
+            }
+        });
+        const auto written = [&] {
+            if (writer.joinable())
+                writer.join();
+            return !writeFault;
+        };
+        ChartBuild build = build_;
+        build.control = &control;
+        build.beforeCommit = [&] {
+            if (!written())
+                throw MergedLogUnwritten();
+        };
+        try {
+            pass.chart = CreateHighChartFromText(programFolder_, text.view(), recorded, build);
+        } catch (const MergedLogUnwritten&) {
+            pass.writeFailure = writeFault;
+            return;
+        } catch (const ChartError& error) {
+            if (!written()) {
+                pass.writeFailure = writeFault;
+                return;
+            }
+            pass.chartFailure = std::current_exception();
+            return;
+        }
+        try {
+            mergedFile->commit();
+        } catch (const Error&) {
+            pass.writeFailure = std::current_exception();
+        }
+    }
+
+    // Nothing was merged: the first log was opened as Open does, or the Add's logs could
+    // not be read.
+    void openOnly(const std::exception_ptr& failure)
+    {
+        if (!ontoChart_)
+            openChosenLog(programFolder_, state_, desktop_, logs_.front(), build_);
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    void show(std::shared_ptr<const FastChart> fast)
+    {
+        if (!ontoChart_)
+            desktop_.setViewMenuEnabled(fileExists(logs_.front()));
+        const std::string page = joinedChartPagePath(programFolder_);
+        if (fileExists(page))
+            desktop_.navigate(page, std::move(fast));
+    }
+
+    const std::string& programFolder_;
+    RunState& state_;
+    Desktop& desktop_;
+    const std::vector<std::string>& logs_;
+    const bool ontoChart_;
+    const ChartBuild& build_;
+    const std::string merged_;
+    const std::string base_;
+};
+
+} // namespace
+
+void addChosenLog(const std::string& programFolder, RunState& state, Desktop& desktop, const std::string& log,
+    const ChartBuild& build)
+{
+    openAndAddLogs(programFolder, state, desktop, { log }, true, build);
+}
+
+void openAndAddLogs(const std::string& programFolder, RunState& state, Desktop& desktop,
+    const std::vector<std::string>& logs, bool ontoChart, const ChartBuild& build)
+{
+    if (logs.empty())
+        return;
+    if (logs.size() == 1 && !ontoChart)
+        return openChosenLog(programFolder, state, desktop, logs.front(), build);
+    OnePass(programFolder, state, desktop, logs, ontoChart, build).run();
+}
+
+} // namespace tarnwick
