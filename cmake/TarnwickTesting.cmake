@@ -42,5 +42,7 @@ function(tarnwick_add_qtest name)
     # trip ASan's type check inside libQt6WebEngineCore itself.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 180)
+  # Each drives a browser of several processes: counted as three cores, so a many-core
+  # machine runs a few at once instead of starving them all.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 180 PROCESSORS 3)
 endfunction()
