@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -24,6 +25,19 @@
 #include <functional>
 
 namespace tarnwick::bench {
+
+BenchApplication::PreparedWebEngine::PreparedWebEngine()
+{
+    BrowserView::prepareApplication();
+}
+
+BenchApplication::BenchApplication(int& argc, char** argv)
+    : application_(argc, argv)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("config"))));
+}
 namespace {
 
 constexpr int kWatchMs = 50;

@@ -6,6 +6,7 @@
 #include "ProcessMemory.h"
 #include "app/Unit1.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,22 @@ class BrowserView;
 }
 
 namespace tarnwick::bench {
+
+/// The application of a window tool: the web engine prepared before it starts, and the
+/// desktop trash and settings of the run in a folder of its own, never the user's.
+class BenchApplication {
+public:
+    BenchApplication(int& argc, char** argv);
+    QApplication& application() { return application_; }
+
+private:
+    struct PreparedWebEngine {
+        PreparedWebEngine();
+    };
+    PreparedWebEngine prepared_;
+    QApplication application_;
+    QTemporaryDir home_;
+};
 
 /// The script world of the page clock, apart from the page's own and the view's watcher.
 constexpr int kBenchWorld = QWebEngineScript::UserWorld + 7;

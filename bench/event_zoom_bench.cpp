@@ -115,13 +115,7 @@ int benchmark(long readings, int choices)
 int main(int argc, char* argv[])
 {
     using namespace tarnwick::bench;
-    tarnwick::BrowserView::prepareApplication();
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The settings and the desktop trash of this run, not the user's.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    BenchApplication application(argc, argv);
     const long readings = argc > 1 ? std::atol(argv[1]) : 10'000'000;
     const int choices = argc > 2 ? std::atoi(argv[2]) : 21;
     return benchmark(readings, choices);

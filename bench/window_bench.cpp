@@ -237,14 +237,9 @@ int main(int argc, char* argv[])
 {
     using namespace tarnwick;
     using namespace tarnwick::bench;
-    BrowserView::prepareApplication();
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The desktop trash and the like of this run, not the user's.
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    BenchApplication application(argc, argv);
 
-    const QStringList args = application.arguments().mid(1);
+    const QStringList args = application.application().arguments().mid(1);
     const int runs = args.isEmpty() ? 3 : args[0].toInt();
     std::vector<long> sizes;
     for (const QString& size : args.mid(1))

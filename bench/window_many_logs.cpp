@@ -122,11 +122,7 @@ int run(int runs, int days)
 
 int main(int argc, char* argv[])
 {
-    tarnwick::BrowserView::prepareApplication();
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    tarnwick::bench::BenchApplication application(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
     const int days = argc > 2 ? std::atoi(argv[2]) : 30;
     return tarnwick::bench::run(runs > 0 ? runs : 3, days > 0 ? days : 30);

@@ -96,18 +96,12 @@ int main(int argc, char* argv[])
 {
     using namespace tarnwick;
     using namespace tarnwick::bench;
-    BrowserView::prepareApplication();
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The desktop trash, the settings and the like of this run, not the user's.
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dataHome.filePath(QStringLiteral("config"))));
+    BenchApplication application(argc, argv);
 
     // Named in full now: the window makes its program folder the current one.
     std::vector<std::string> logs;
     QString picture, eventsPicture;
-    const QStringList args = application.arguments().mid(1);
+    const QStringList args = application.application().arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--picture") && i + 1 < args.size())
             picture = QFileInfo(args[++i]).absoluteFilePath();

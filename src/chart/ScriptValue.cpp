@@ -2,13 +2,6 @@
 
 namespace tarnwick {
 
-namespace {
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 std::string_view trimBlanks(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ')
@@ -16,6 +9,13 @@ std::string_view trimBlanks(std::string_view text)
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     return text;
+}
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 } // namespace

@@ -8,6 +8,9 @@ namespace tarnwick {
 // Log values are copied into the chart page's script. Only values of these shapes may
 // go there, so that no log can change the script beyond the value it stands for.
 
+/// `text` without the blanks at either end (the blanks a value may stand between).
+std::string_view trimBlanks(std::string_view text);
+
 /// Optional blanks, an optional sign, digits with at most one decimal point, an
 /// optional exponent, optional blanks ("12.64", " 12.64", "-3", ".5", "1e3").
 bool isPlainNumber(std::string_view value);

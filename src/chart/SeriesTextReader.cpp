@@ -2,6 +2,7 @@
 
 #include "chart/DateUtc.h"
 #include "chart/LogText.h"
+#include "chart/ScriptValue.h"
 #include "chart/SeriesText.h"
 
 #include <algorithm>
@@ -17,15 +18,6 @@ namespace {
 constexpr std::string_view kPointStart = "[Date.UTC(";
 constexpr std::string_view kPointEnd = "],";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string_view trimBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 // A plain number as the script reads it: blanks, a sign, decimal digits (a leading zero
 // of two digits reads the same either way), an exponent.
