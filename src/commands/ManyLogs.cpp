@@ -5,6 +5,7 @@
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
+#include "commands/LoadOfLog.h"
 #include "commands/LogCommands.h"
 #include "commands/MergedText.h"
 
@@ -95,7 +96,7 @@ private:
         if (charted && extends(*charted, recorded) && extend(*charted, recorded))
             return;
         Pass pass;
-        desktop_.runLoad([&](const LoadControl& control) { work(pass, recorded, control); });
+        runLoadOfLog(desktop_, merged_, [&](const LoadControl& control) { work(pass, recorded, control); });
         MergedText* text = pass.text ? &*pass.text : nullptr;
 
         if (!text || text->parts() < 2)
@@ -160,7 +161,7 @@ private:
     {
         Pass pass;
         bool longRoad = false;
-        desktop_.runLoad([&](const LoadControl& control) {
+        runLoadOfLog(desktop_, merged_, [&](const LoadControl& control) {
             std::size_t bytes = 0;
             for (const std::string& log : logs_)
                 bytes += sizeOf(log);

@@ -3,6 +3,7 @@
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
+#include "commands/LoadOfLog.h"
 #include "commands/LogCommands.h"
 #include "commands/LogLineName.h"
 #include "commands/MergeLogs.h"
@@ -34,7 +35,7 @@ void chartCurrentLog(const std::string& programFolder, RunState& state, Desktop&
     const FirstReading before { state.FirstReadingDate, state.FirstReadingTime };
     BuiltChart chart;
     try {
-        desktop.runLoad([&](const LoadControl& control) {
+        runLoadOfLog(desktop, state.CurrentLogFile, [&](const LoadControl& control) {
             ChartBuild withControl = build;
             withControl.control = &control;
             chart = CreateHighChart(programFolder, state.CurrentLogFile, before, withControl);

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -246,6 +247,63 @@ TEST_F(OnePassTest, EveryLogIsReadAndChartedInOnePassThatCanBeStopped)
         EXPECT_TRUE(stopping.navigations.empty());
         EXPECT_FALSE(stopping.statusLine.has_value());
         EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(program_) / "js"), {}), 2);
+    }
+}
+
+TEST_F(OnePassTest, AllocationFailedInTheLoadNamesTheLog)
+{
+    // An allocation fails at the load's `failAt`-th report, in the middle of reading or
+    // converting.
+    class StarvedDesktop : public RecordingDesktop {
+    public:
+        using RecordingDesktop::RecordingDesktop;
+        void runLoad(const std::function<void(const tarnwick::LoadControl&)>& work) override
+        {
+            std::size_t reports = 0;
+            const std::atomic<bool> never = false;
+            work(tarnwick::LoadControl(
+                [&](const std::string&) {
+                    if (++reports == failAt)
+                        throw std::bad_alloc();
+                },
+                &never));
+        }
+        std::size_t failAt = 0;
+    };
+
+    tarnwick::RunState state;
+    startWorld(state);
+    tarnwick::openAndAddLogs(program_, state, desktop_, { logs_.at("a"), logs_.at("b") });
+    const std::string mergedBefore = readFile(merged()), pageBefore = readFile(page());
+    struct Case {
+        const char* what;
+        std::vector<std::string> logs;
+        bool ontoChart;
+        std::string named;
+        std::vector<std::size_t> failAt; // a log of its own reports only its conversion
+    };
+    const std::vector<Case> cases {
+        { "one log opened", { logs_.at("c") }, false, logs_.at("c"), { 1 } },
+        { "many logs opened", { logs_.at("c"), logs_.at("a") }, false, merged(), { 1, 2, 3 } },
+        { "logs added", { logs_.at("c") }, true, merged(), { 1, 2 } },
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t failAt : c.failAt) {
+            SCOPED_TRACE(std::string(c.what) + ", report " + std::to_string(failAt));
+            tarnwick::RunState tried = state;
+            StarvedDesktop starved(trash_);
+            starved.failAt = failAt;
+            try {
+                tarnwick::openAndAddLogs(program_, tried, starved, c.logs, c.ontoChart);
+                ADD_FAILURE() << "no error";
+            } catch (const tarnwick::Error& error) {
+                EXPECT_EQ(std::string(error.what()), "Not enough memory to chart \"" + c.named + "\"");
+            }
+            // Nothing half-made is left as the chart or the merged log.
+            EXPECT_EQ(readFile(merged()), mergedBefore);
+            EXPECT_EQ(readFile(page()), pageBefore);
+            EXPECT_TRUE(starved.navigations.empty());
+        }
     }
 }
 

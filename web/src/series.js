@@ -54,11 +54,21 @@ export function seriesFromColumns(times, values) {
   let v = values;
   const n = t.length;
   let dropped = false;
+  // A single log comes in time order: the same pass then finds the closest distance, and
+  // neither the sort nor its pass over the times is needed.
+  let ordered = true;
+  let closest = Infinity;
   for (let i = 0; i < n; i++) {
     // x - x is 0 for a finite number, NaN for the rest.
     if (t[i] - t[i] !== 0) dropped = true;
     if (v[i] - v[i] !== 0) v[i] = NaN;
+    if (i > 0) {
+      const d = t[i] - t[i - 1];
+      if (d < 0) ordered = false;
+      else if (d > 0 && d < closest) closest = d;
+    }
   }
+  if (!dropped && ordered) return describedSeries(t, v, closest);
   if (dropped) {
     let k = 0;
     for (let i = 0; i < n; i++) {
@@ -83,6 +93,13 @@ function sortedSeries(times, values) {
     const d = t[i] - t[i - 1];
     if (d > 0 && d < closest) closest = d;
   }
+  return describedSeries(t, v, closest);
+}
+
+// The sorted columns with what the chart needs to know of them; `closest` is their closest
+// positive distance (Infinity for none).
+function describedSeries(t, v, closest) {
+  const n = t.length;
   const index = new Pyramid(v);
   const vMin = n ? v[index.argMin(0, n)] : NaN;
   const vMax = n ? v[index.argMax(0, n)] : NaN;

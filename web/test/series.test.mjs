@@ -1,7 +1,7 @@
 // Reading the series' points into sorted columns.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { prepareSeries } from '../src/series.js';
+import { prepareSeries, seriesFromColumns } from '../src/series.js';
 
 describe('series preparation', () => {
   it('sorts merged logs by time, stable, with texts as gaps', () => {
@@ -45,6 +45,52 @@ describe('series preparation', () => {
       const s = prepareSeries(data);
       assert.equal(s.length, 0);
       assert.equal(s.vMin, undefined);
+    }
+  });
+
+  it('describes columns as it describes the same points', () => {
+    const cases = {
+      'in order, repeated times': [
+        [1000, 12.5],
+        [1000, 12.6],
+        [3000, 12.4],
+        [4000, 12.7],
+      ],
+      'two merged logs': [
+        [5000, 1],
+        [90_000_000, 2],
+        [1000, 3],
+        [2000, 4],
+      ],
+      'a time that is no number': [
+        [1000, 1],
+        [NaN, 2],
+        [500, 3],
+        [3000, 4],
+      ],
+      'a value that is no number': [
+        [1000, 1],
+        [2000, Infinity],
+        [3000, 3],
+      ],
+      'one reading': [[1000, 12]],
+      'one time only': [
+        [1000, 12],
+        [1000, 13],
+      ],
+    };
+    for (const [name, points] of Object.entries(cases)) {
+      const columns = seriesFromColumns(
+        Float64Array.from(points, (p) => p[0]),
+        Float64Array.from(points, (p) => p[1]),
+      );
+      const expected = prepareSeries(points);
+      for (const key of ['t', 'v', 'length', 'gaps', 'closest', 'tMin', 'tMax', 'vMin', 'vMax']) {
+        const got = columns[key];
+        const want = expected[key];
+        assert.deepEqual(ArrayBuffer.isView(got) ? [...got] : got, ArrayBuffer.isView(want) ? [...want] : want, `${name}: ${key}`);
+      }
+      assert.deepEqual([...columns.noReadings.starts], [...expected.noReadings.starts], `${name}: gaps`);
     }
   });
 });
