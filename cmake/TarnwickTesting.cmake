@@ -6,6 +6,22 @@ include(TarnwickFixtures)
 
 set(TARNWICK_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 
+# The cores ctest will have (scripts/test passes its -j); the machine's when not told.
+set(TARNWICK_TEST_JOBS "" CACHE STRING "Cores the tests run on; empty for the machine's")
+if(TARNWICK_TEST_JOBS)
+  set(test_jobs ${TARNWICK_TEST_JOBS})
+else()
+  cmake_host_system_information(RESULT test_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
+# Each window test drives a browser of several processes: on a many-core machine it counts
+# as three cores, so a few run at once instead of starving each other; on a small one it
+# counts as one, so it still shares the cores with the plain tests.
+if(test_jobs GREATER_EQUAL 6)
+  set(TARNWICK_WINDOW_TEST_CORES 3)
+else()
+  set(TARNWICK_WINDOW_TEST_CORES 1)
+endif()
+
 function(tarnwick_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -42,5 +58,6 @@ function(tarnwick_add_qtest name)
     # trip ASan's type check inside libQt6WebEngineCore itself.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 180)
+  set_tests_properties(
+    ${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 180 PROCESSORS ${TARNWICK_WINDOW_TEST_CORES})
 endfunction()

@@ -32,6 +32,8 @@ constexpr int kWatchTimeoutMs = 30000;
 constexpr int kSnapshotWaitMs = 10000;
 // How long a drawn page waits for the view's surface to paint before it counts as shown.
 constexpr int kFrameFallbackMs = 20;
+// How many rounds of frames a snapshot waits at most for the picture to stop changing.
+constexpr int kSettleRounds = 10;
 
 // The navigation a page's address was made for; 0 for none.
 int generationOf(const QUrl& url)
@@ -197,9 +199,11 @@ void BrowserView::watched(int generation, pageProtocol::Message what, const QStr
         // A late chart still counts, even after it was given up on.
         watchTimeout_.stop();
         const QSize viewport(words.value(0).toInt(), words.value(1).toInt());
+        const double ratio = words.value(2).toDouble();
         const QSize expected = (QSizeF(size()) * devicePixelRatioF()).toSize();
         if (std::abs(viewport.width() - expected.width()) > 1
-            || std::abs(viewport.height() - expected.height()) > 1)
+            || std::abs(viewport.height() - expected.height()) > 1
+            || std::abs(ratio - zoomFactor() * devicePixelRatioF()) > 0.01)
             // Drawn for a size or zoom the page had before: the next frames will show the change.
             page_->requestFrames(++frameRequest_);
         else
@@ -227,6 +231,11 @@ void BrowserView::frameShown(int request)
     if (closing_ || request != watch_.awaitedFrame)
         return;
     watch_.awaitedFrame = 0;
+    if (watch_.drawn) {
+        // Frames a snapshot asked for over a chart already drawn.
+        emit framesShown();
+        return;
+    }
     watch_.drawn = true;
     drawnSize_ = size();
     emit chartDrawn();
@@ -315,6 +324,24 @@ bool BrowserView::waitForChart(int timeoutMs)
     return watch_.drawn;
 }
 
+bool BrowserView::waitForFrames(int timeoutMs)
+{
+    if (!watch_.drawn)
+        return false;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &BrowserView::framesShown, &loop, &QEventLoop::quit);
+    connect(this, &BrowserView::chartFailed, &loop, &QEventLoop::quit);
+    bool shown = false;
+    connect(this, &BrowserView::framesShown, &loop, [&shown] { shown = true; });
+    page_->requestFrames(++frameRequest_);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return shown && watch_.drawn;
+}
+
 QImage BrowserView::drawImage()
 {
     if (hasDocument_) {
@@ -325,6 +352,21 @@ QImage BrowserView::drawImage()
         }
         waitForChart(kSnapshotWaitMs);
     }
+    QImage image = grabbedImage();
+    // The page's frames reach the view's surface a little after the page has passed them,
+    // later still on a busy machine: the picture counts once a further round of frames
+    // leaves it as it was.
+    for (int round = 0; round < kSettleRounds && waitForFrames(kSnapshotWaitMs); ++round) {
+        QImage again = grabbedImage();
+        if (again == image)
+            break;
+        image = std::move(again);
+    }
+    return image;
+}
+
+QImage BrowserView::grabbedImage()
+{
     const QSize viewSize = size();
     QImage image(viewSize, QImage::Format_RGB888);
     image.fill(Qt::white);

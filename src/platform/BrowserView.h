@@ -75,6 +75,8 @@ signals:
     void readoutChanged(const QString& text);
     /// The warm-up page has drawn (the first chart will not pay for starting the browser).
     void warmedUp();
+    /// Further frames asked for over a drawn chart (by a snapshot) have been shown.
+    void framesShown();
     /// The chart drew a new span, in ms.
     void spanShown(double fromMs, double toMs);
 
@@ -86,6 +88,9 @@ private:
     void watched(int generation, pageProtocol::Message what, const QString& text);
     void awaitShownFrame();
     void frameShown(int request);
+    /// Asks the drawn chart for a further round of frames and runs events until it is shown.
+    bool waitForFrames(int timeoutMs);
+    QImage grabbedImage();
     void startOver();
     void fail();
     void fitZoom(QSize viewSize);

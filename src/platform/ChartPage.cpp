@@ -22,9 +22,12 @@ constexpr const char* kWatcher = R"((function (token, p) {
   var generation = match ? match[1] : '0';
   var seen = {};
   var chart = null;
-  // The page's viewport in device pixels: it matches the view once size and zoom arrived.
+  // The page's viewport in device pixels and its pixel ratio (which carries the zoom): both
+  // match the view once size and zoom arrived. The size alone can match halfway, the new
+  // size come with the old zoom.
   function viewport() {
-    return Math.round(innerWidth * devicePixelRatio) + ' ' + Math.round(innerHeight * devicePixelRatio);
+    return Math.round(innerWidth * devicePixelRatio) + ' ' + Math.round(innerHeight * devicePixelRatio)
+      + ' ' + devicePixelRatio;
   }
   function tell(what, text) {
     console.info(token + ' ' + generation + ' ' + what + (text === undefined ? '' : ' ' + text));

@@ -22,7 +22,7 @@ inline constexpr std::string_view kErrorState = "error";
 
 /// The messages the view understands.
 enum class Message {
-    Drawn, ///< the chart is drawn, and four frames later: the viewport's width and height
+    Drawn, ///< the chart is drawn, and four frames later: the viewport's width, height and pixel ratio
     Error, ///< the chart cannot be drawn
     Readout, ///< the readout changed: its text
     Frames, ///< the frames asked for have passed: the request's number, then the viewport

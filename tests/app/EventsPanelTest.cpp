@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,8 +61,10 @@ private slots:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        // Settings go to a folder of the test's own, emptied here.
-        QStandardPaths::setTestModeEnabled(true);
+        // Settings go to a folder of this run's own: another run of these tests at the same
+        // time (a second build, a second engineer) would clear them mid-test.
+        QVERIFY(settingsDir_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
         QSettings().clear();
     }
     void init()
@@ -99,6 +100,7 @@ private:
         return form;
     }
 
+    QTemporaryDir settingsDir_;
     std::unique_ptr<QTemporaryDir> programDir_;
 };
 

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -25,6 +26,30 @@ using tarnwick::SingleInstance;
 using tarnwick::TForm1;
 
 namespace {
+
+/// Records the label's text each time a call queued to `window` (a load's report, for one)
+/// is about to run there: so each text a report set is seen, however soon the next replaced it.
+class StatusTexts : public QObject {
+public:
+    StatusTexts(QWidget* window, QLabel* label)
+        : label_(label)
+    {
+        window->installEventFilter(this);
+    }
+
+    QStringList given;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            given << label_->text();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel* label_;
+};
 
 constexpr int kChartWaitMs = 30000;
 
@@ -339,8 +364,10 @@ void OutsideLogsTest::manyLogsLoadWhileTheWindowAnswers()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* status = form.findChild<QLabel*>("StatusText");
 
+    // Every text the status line is given, however briefly: on a busy machine several reports
+    // can come between two looks from a timer.
+    StatusTexts texts(&form, status);
     // Looks at the window from its own event loop while the logs load.
-    QStringList progress;
     int paintsDuringLoad = 0;
     bool menusHeld = true;
     QTimer probe;
@@ -349,8 +376,6 @@ void OutsideLogsTest::manyLogsLoadWhileTheWindowAnswers()
         const QString text = status->text();
         if (!text.endsWith("...") && !text.endsWith("%"))
             return;
-        if (progress.isEmpty() || progress.back() != text)
-            progress << text;
         menusHeld = menusHeld && !form.mnuOpen->isEnabled() && !form.mnuAdd->isEnabled();
         form.repaint();
         ++paintsDuringLoad;
@@ -361,6 +386,11 @@ void OutsideLogsTest::manyLogsLoadWhileTheWindowAnswers()
     form.queueOutsideLogs({ card("c.csv") }, true);
     QTRY_COMPARE_WITH_TIMEOUT(form.statusLine(), merged() + " + " + card("c.csv"), kChartWaitMs);
 
+    QStringList progress;
+    for (const QString& text : texts.given) {
+        if ((text.endsWith("...") || text.endsWith("%")) && (progress.isEmpty() || progress.back() != text))
+            progress << text;
+    }
     QVERIFY2(!progress.isEmpty(), "no progress was shown while the logs loaded");
     QVERIFY2(progress.front().startsWith("Reading "), qPrintable(progress.join(" | ")));
     QVERIFY(menusHeld);
