@@ -4,6 +4,15 @@
 
 namespace tarnwick {
 
+void restartPartsUnlessTheyHold(std::vector<LogPart>& parts, const std::string& log, std::size_t lines)
+{
+    std::size_t known = 0;
+    for (const LogPart& part : parts)
+        known += part.lines;
+    if (parts.size() < 2 || known != lines)
+        parts = { LogPart { log, lines } };
+}
+
 std::string logLineText(const std::vector<LogPart>& parts, std::size_t line, const std::string& message)
 {
     std::string path;

@@ -7,6 +7,7 @@
 #include "chart/ProgramPaths.h"
 #include "commands/LoadOfLog.h"
 #include "commands/LogCommands.h"
+#include "commands/LogLineName.h"
 #include "commands/MergedText.h"
 
 #include <cerrno>
@@ -115,13 +116,10 @@ private:
         // The parts as the chain of Adds records them.
         const MergedText& text = *pass.text;
         const std::size_t first = text.parts() - lastPart;
-        std::size_t known = 0;
-        for (const LogPart& part : state_.LogParts)
-            known += part.lines;
-        if (first == 1 && (!ontoChart_ || state_.LogParts.size() < 2 || known != baseLines))
+        if (first == 1 && !ontoChart_)
             state_.LogParts = { LogPart { base_, baseLines } };
-        else if (first == 0 && (state_.LogParts.size() < 2 || known != baseLines))
-            state_.LogParts = { LogPart { base_, baseLines } };
+        else
+            restartPartsUnlessTheyHold(state_.LogParts, base_, baseLines);
         for (std::size_t part = first; part < text.parts(); ++part)
             state_.LogParts.push_back(LogPart { logOf(part - first + 1), text.linesOf(part) });
         state_.CurrentLogFile = merged_;

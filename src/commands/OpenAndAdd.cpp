@@ -9,7 +9,6 @@
 #include "commands/MergeLogs.h"
 
 #include <functional>
-#include <numeric>
 
 namespace tarnwick {
 
@@ -116,12 +115,7 @@ void addOneLog(const std::string& programFolder, RunState& state, Desktop& deskt
     // written, which may be the current log itself after an earlier Add.
     const MergedLines lines = mergeLogs(state.CurrentLogFile, log, merged,
         [&] { desktop.setStatusLine(state.CurrentLogFile + " + " + log); });
-    const std::size_t known = std::accumulate(state.LogParts.begin(), state.LogParts.end(), std::size_t { 0 },
-        [](std::size_t sum, const LogPart& part) { return sum + part.lines; });
-    // An opened log's lines are counted here; a merged log that no longer holds its parts'
-    // lines counts as one log of its own.
-    if (state.LogParts.size() < 2 || known != lines.current)
-        state.LogParts = { LogPart { state.CurrentLogFile, lines.current } };
+    restartPartsUnlessTheyHold(state.LogParts, state.CurrentLogFile, lines.current);
     state.LogParts.push_back(LogPart { log, lines.added });
     state.CurrentLogFile = merged;
     chartCurrentLog(programFolder, state, desktop, build, [programFolder, &desktop](auto fast) {
