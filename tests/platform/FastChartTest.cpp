@@ -6,6 +6,7 @@
 #include "commands/ScriptLibraries.h"
 #include "platform/BrowserView.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +47,17 @@ QStringList minutes(int hour, int firstMinute, int count, int second, double vol
                      .arg(second, 2, 10, QLatin1Char('0'))
                      .arg(volts + i / 100.0, 0, 'f', 2);
     }
+    return lines;
+}
+
+// A reading a second from `start` on, the volts going round a few hundredths.
+QStringList seconds(const QDateTime& start, int count, int firstHundredths)
+{
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines << start.addSecs(i).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss,"))
+                + QString::number((firstHundredths + i % 97) / 100.0, 'f', 2);
     return lines;
 }
 
@@ -204,6 +216,12 @@ void FastChartTest::drawsTheSameChartBothWays_data()
         "15/03/2020 12:00:01,12.51",
         "30/12/2021 18:30:00,11.00",
     } } << 5;
+    // The page takes a big chart's columns in pieces of 131,072 readings: the first log fills
+    // the first piece, the earlier second log starts the next.
+    QTest::newRow("readings in several pieces")
+        << QList<QStringList> { seconds(QDateTime({ 2020, 2, 21 }, { 12, 0 }, Qt::UTC), 131072, 1200),
+               seconds(QDateTime({ 2020, 2, 21 }, { 0, 0 }, Qt::UTC), 30000, 1150) }
+        << 161072;
     QTest::newRow("a single reading") << QList<QStringList> { { "21/02/2020 10:00:00,12.64" } } << 1;
     QTest::newRow("two-digit years") << QList<QStringList> { {
         "21/02/20 10:00:00,12.00",

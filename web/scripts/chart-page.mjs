@@ -211,8 +211,24 @@ export class PageFolder {
         if (!path.startsWith(this.dir)) throw new Error('outside');
         const body = await readFile(path);
         const type = path.endsWith('.htm') ? 'text/html' : path.endsWith('.js') ? 'text/javascript' : 'application/octet-stream';
-        res.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length });
-        res.end(body);
+        // One range, as the view's scheme answers it: the end clamped to the file.
+        const range = /^bytes=(\d+)-(\d+)$/.exec(req.headers.range || '');
+        if (!range) {
+          res.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length });
+          res.end(body);
+        } else if (Number(range[1]) >= body.length) {
+          res.writeHead(416, { 'Content-Range': `bytes */${body.length}` });
+          res.end();
+        } else {
+          const first = Number(range[1]);
+          const last = Math.min(Number(range[2]), body.length - 1);
+          res.writeHead(206, {
+            'Content-Type': type,
+            'Content-Length': last - first + 1,
+            'Content-Range': `bytes ${first}-${last}/${body.length}`,
+          });
+          res.end(body.subarray(first, last + 1));
+        }
       } catch {
         res.writeHead(404, { 'Content-Type': 'text/plain' });
         res.end(`no ${basename(path)}`);

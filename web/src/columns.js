@@ -24,9 +24,14 @@ const timeForms = [Float64Array, Int32Array];
 const voltForms = [Float64Array, Int16Array, Int32Array];
 
 const padded = (bytes) => Math.ceil(bytes / 8) * 8;
+// Readings a range request carries at least: each request costs a round trip.
+const fewestReadingsARequest = 1 << 17;
+// Requests in flight at once for each column: the view's pipe carries one request's bytes in
+// small steps, each waiting for the page to take the last, so several at once go faster.
+const piecesAtOnce = 8;
 
-/** Times and values from a columns file's bytes; throws on a file that is not one. */
-export function parseColumns(buffer, name = 'the columns file') {
+/** What the header of a columns file says: the forms, the number of readings, where each column starts. */
+export function columnsLayout(buffer, name = 'the columns file') {
   const size = buffer.byteLength;
   const header = size >= headerBytes ? new DataView(buffer, 0, headerBytes) : undefined;
   const magic = header && String.fromCharCode(...new Uint8Array(buffer, 0, 4));
@@ -40,53 +45,142 @@ export function parseColumns(buffer, name = 'the columns file') {
   if (!TimeArray || !VoltArray || !power || !Number.isSafeInteger(n) || n < 0) {
     throw new Error(`${name} has a header this page cannot read`);
   }
-  const timeBytes = padded(n * TimeArray.BYTES_PER_ELEMENT);
-  const expected = headerBytes + timeBytes + n * VoltArray.BYTES_PER_ELEMENT;
-  if (size !== expected) throw new Error(`${name} holds ${size} bytes, not the ${expected} of its header`);
-  const storedT = new TimeArray(buffer, headerBytes, n);
-  const storedV = new VoltArray(buffer, headerBytes + timeBytes, n);
-  let t = storedT;
-  if (TimeArray !== Float64Array) {
-    t = new Float64Array(n);
-    for (let i = 0; i < n; i++) t[i] = base + 1000 * storedT[i];
+  const voltAt = headerBytes + padded(n * TimeArray.BYTES_PER_ELEMENT);
+  return { n, TimeArray, VoltArray, power, base, voltAt, size: voltAt + n * VoltArray.BYTES_PER_ELEMENT };
+}
+
+// The columns being filled, and what the times tell so far.
+function emptyColumns(layout) {
+  return { t: new Float64Array(layout.n), v: new Float64Array(layout.n), ordered: true, closest: Infinity };
+}
+
+// Times [from, from + count) from their bytes at `offset` in `buffer`; whole seconds also tell
+// whether they rise and their closest positive distance.
+function putTimes(layout, columns, from, count, buffer, offset) {
+  const stored = new layout.TimeArray(buffer, offset, count);
+  const t = columns.t;
+  if (layout.TimeArray === Float64Array) {
+    t.set(stored, from);
+    return;
   }
-  let v = storedV;
-  if (VoltArray !== Float64Array) {
-    v = new Float64Array(n);
-    for (let i = 0; i < n; i++) v[i] = storedV[i] / power;
+  const base = layout.base;
+  let ordered = true;
+  let closest = Infinity;
+  let previous = count ? stored[0] : 0;
+  for (let i = 0; i < count; i++) {
+    const s = stored[i];
+    t[from + i] = base + 1000 * s;
+    const d = s - previous;
+    if (d < 0) ordered = false;
+    else if (d > 0 && d < closest) closest = d;
+    previous = s;
   }
-  return { t, v };
+  columns.ordered = columns.ordered && ordered;
+  columns.closest = Math.min(columns.closest, closest * 1000);
+}
+
+function putVolts(layout, columns, from, count, buffer, offset) {
+  const stored = new layout.VoltArray(buffer, offset, count);
+  const v = columns.v;
+  if (layout.VoltArray === Float64Array) {
+    v.set(stored, from);
+    return;
+  }
+  const power = layout.power;
+  for (let i = 0; i < count; i++) v[from + i] = stored[i] / power;
+}
+
+// The columns once every stretch is in; `starts` are where the stretches begin. Whole seconds
+// and counts of decimals are never gaps: the series then need not look the readings over.
+function finished(layout, columns, starts) {
+  const { t, v } = columns;
+  if (layout.TimeArray === Float64Array || layout.VoltArray === Float64Array) return { t, v, known: undefined };
+  let { ordered, closest } = columns;
+  for (const i of starts) {
+    if (i === 0 || i >= t.length) continue;
+    const d = t[i] - t[i - 1];
+    if (d < 0) ordered = false;
+    else if (d > 0 && d < closest) closest = d;
+  }
+  return { t, v, known: { ordered, closest } };
 }
 
 /**
- * Loads a columns file relative to the page. XMLHttpRequest rather than fetch: it also reads
- * the view's own URL scheme, where a successful load may report status 0.
+ * Times and values from a whole columns file's bytes, and, where the file tells, what the
+ * series would otherwise find out in a pass of its own (`known`: whether the times rise and
+ * their closest positive distance; every reading a number); throws on a file that is not one.
  */
-export function loadColumns(name, base = document.baseURI) {
+export function parseColumns(buffer, name = 'the columns file') {
+  const layout = columnsLayout(buffer, name);
+  if (buffer.byteLength !== layout.size) {
+    throw new Error(`${name} holds ${buffer.byteLength} bytes, not the ${layout.size} of its header`);
+  }
+  const columns = emptyColumns(layout);
+  putTimes(layout, columns, 0, layout.n, buffer, headerBytes);
+  putVolts(layout, columns, 0, layout.n, buffer, layout.voltAt);
+  return finished(layout, columns, [0]);
+}
+
+/**
+ * Bytes [range[0], range[1]) of a file, or the whole file from a server that sends it whole;
+ * with the file's size where the answer tells it. XMLHttpRequest rather than fetch: it also
+ * reads the view's own URL scheme, where a successful load may report status 0.
+ */
+function getBytes(url, range) {
   return new Promise((resolve, reject) => {
-    let url;
-    try {
-      url = new URL(name, base).href;
-    } catch {
-      reject(new Error(`the columns file "${name}" has no valid address`));
-      return;
-    }
     const xhr = new XMLHttpRequest();
     xhr.open('GET', url);
     xhr.responseType = 'arraybuffer';
+    if (range) xhr.setRequestHeader('Range', `bytes=${range[0]}-${range[1] - 1}`);
     xhr.onload = () => {
       const ok = (xhr.status >= 200 && xhr.status < 300) || xhr.status === 0;
       if (!ok || !(xhr.response instanceof ArrayBuffer)) {
         reject(new Error(`the columns file ${url} could not be read (status ${xhr.status})`));
         return;
       }
-      try {
-        resolve(parseColumns(xhr.response, `the columns file ${url}`));
-      } catch (e) {
-        reject(e);
-      }
+      const total = /\/(\d+)$/.exec(xhr.getResponseHeader('Content-Range') || '');
+      resolve({ bytes: xhr.response, size: total ? Number(total[1]) : undefined });
     };
     xhr.onerror = () => reject(new Error(`the columns file ${url} could not be loaded`));
     xhr.send();
   });
+}
+
+/**
+ * Loads a columns file relative to the page: its header, then both columns in pieces, several
+ * requests at once, each piece put in place as it comes.
+ */
+export async function loadColumns(name, base = document.baseURI) {
+  let url;
+  try {
+    url = new URL(name, base).href;
+  } catch {
+    throw new Error(`the columns file "${name}" has no valid address`);
+  }
+  const what = `the columns file ${url}`;
+  const head = await getBytes(url, [0, headerBytes]);
+  if (head.size === undefined) return parseColumns(head.bytes, what);
+  const layout = columnsLayout(head.bytes, what);
+  if (head.size !== layout.size) throw new Error(`${what} holds ${head.size} bytes, not the ${layout.size} of its header`);
+
+  const { n, TimeArray, VoltArray, voltAt } = layout;
+  const columns = emptyColumns(layout);
+  const step = Math.max(fewestReadingsARequest, Math.ceil(n / piecesAtOnce));
+  const starts = [];
+  const pieces = [];
+  const piece = (at, width, count, put, from) =>
+    getBytes(url, [at, at + count * width]).then(({ bytes }) => {
+      // The view's scheme may send a little past the range's end: the bytes there are the
+      // file's next ones, and unused.
+      if (bytes.byteLength < count * width) throw new Error(`${what} came short`);
+      put(layout, columns, from, count, bytes, 0);
+    });
+  for (let from = 0; from < n; from += step) {
+    const count = Math.min(step, n - from);
+    starts.push(from);
+    pieces.push(piece(headerBytes + from * TimeArray.BYTES_PER_ELEMENT, TimeArray.BYTES_PER_ELEMENT, count, putTimes, from));
+    pieces.push(piece(voltAt + from * VoltArray.BYTES_PER_ELEMENT, VoltArray.BYTES_PER_ELEMENT, count, putVolts, from));
+  }
+  await Promise.all(pieces);
+  return finished(layout, columns, starts);
 }

@@ -44,12 +44,12 @@ export function createChart(element, options) {
     }
     const pending = (element.tarnwickPending = {});
     loadColumns(name)
-      .then(({ t, v }) => {
+      .then(({ t, v, known }) => {
         // For the benchmarks: when the readings had arrived.
         if (typeof performance.mark === 'function') performance.mark('tarnwick-columns');
         if (element.tarnwickPending !== pending) return;
         element.tarnwickPending = undefined;
-        draw(element, options, seriesFromColumns(t, v));
+        draw(element, options, seriesFromColumns(t, v, known));
       })
       .catch((error) => {
         if (element.tarnwickPending === pending) fail(error);

@@ -48,11 +48,14 @@ export function prepareSeries(points) {
  * The same series from two columns of equal length, times and values in the log's order.
  * The arrays may be taken over (sorted or cleaned in place). Readings whose time is not a
  * finite number are dropped and values that are not finite become gaps, as for points.
+ * `known`, for columns of finite numbers only: whether the times rise and their closest
+ * positive distance, which spares a pass over them.
  */
-export function seriesFromColumns(times, values) {
+export function seriesFromColumns(times, values, known = undefined) {
   let t = times;
   let v = values;
   const n = t.length;
+  if (known) return known.ordered ? describedSeries(t, v, known.closest) : sortedSeries(t, v);
   let dropped = false;
   // A single log comes in time order: the same pass then finds the closest distance, and
   // neither the sort nor its pass over the times is needed.

@@ -12,6 +12,8 @@ import {
   readings,
   seriesText,
 } from '../scripts/chart-page.mjs';
+import { parseColumns } from '../src/columns.js';
+import { seriesFromColumns } from '../src/series.js';
 
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
 let browser;
@@ -133,6 +135,26 @@ describe('chart page with the readings as columns', () => {
     assert.ok(Buffer.compare(await literal.page.screenshot(), await columns.page.screenshot()) === 0, 'same pixels with the tooltip');
     await literal.context.close();
     await columns.context.close();
+  });
+
+  it('loads a file of many pieces as the whole file reads', async () => {
+    // Two logs, the later first, the earlier starting right at a piece's first reading: the
+    // order breaks only where two pieces meet.
+    const later = readings(131072, (i) => batteryVoltage(i) + 0.2, T0 + 400_000_000);
+    const earlier = readings(300000, batteryVoltage, T0);
+    const bytes = columnsBytes([...later, ...earlier]);
+    const { t, v, known } = parseColumns(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+    const whole = seriesFromColumns(t, v, known);
+    const { page, context, problems, atDrawn } = await open(await folder.columnsChart(bytes));
+    assert.equal(atDrawn.state, 'drawn');
+    assert.deepEqual(problems, []);
+    const held = await page.evaluate(() => $('#container').highcharts().readings());
+    assert.equal(held.t.length, whole.length);
+    assert.ok(
+      held.t.every((x, i) => x === whole.t[i]) && held.v.every((x, i) => x === whole.v[i]),
+      'the same readings in the same order',
+    );
+    await context.close();
   });
 
   it('draws an empty columns file as an empty chart', async () => {

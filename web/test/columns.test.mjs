@@ -48,6 +48,29 @@ describe('columns', () => {
     }
   });
 
+  it('tell the series what a pass over the readings would find', () => {
+    const sameSeries = (a, b) => {
+      for (const key of ['length', 'gaps', 'closest', 'tMin', 'tMax', 'vMin', 'vMax']) assert.equal(a[key], b[key], key);
+      assert.deepEqual([...a.t], [...b.t]);
+      assert.deepEqual([...a.v], [...b.v]);
+    };
+    for (const times of [[0, 1, 1, 3, 10], [5, 1, 2, 2, 9], [7, 7, 7, 7, 7], [4], []]) {
+      const file = columnsFile({
+        times,
+        volts: times.map((s) => 1200 + s),
+        timeType: 'i32',
+        voltType: 'i16',
+        decimals: 2,
+        base: 1e12,
+      }).buffer;
+      const { t, v, known } = parseColumns(file);
+      assert.ok(known, String(times));
+      sameSeries(seriesFromColumns(t, v, known), seriesFromColumns(Float64Array.from(t), Float64Array.from(v)));
+    }
+    // Volts as doubles may hold gaps: the series looks for itself.
+    assert.equal(parseColumns(columnsFile({ times: [1, 2], volts: [NaN, 1], timeType: 'i32' }).buffer).known, undefined);
+  });
+
   it('refuse bytes that are not a columns file of their header', () => {
     const good = columnsFile({ times: [1, 2, 3], volts: [4, 5, 6], timeType: 'i32', voltType: 'i16' }).buffer;
     assert.equal(parseColumns(columnsFile({ times: [], volts: [] }).buffer).t.length, 0);
