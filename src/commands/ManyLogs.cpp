@@ -52,8 +52,10 @@ struct MergedLogUnwritten { };
 // Ends a chart build with fewer than two logs read: nothing is merged.
 struct NothingMerged { };
 
-// Logs read in batches of about this many bytes, so that the merged text is never held whole.
+// Logs read in batches of about this many bytes, so that the merged text is never held whole,
+// and of at most this many logs, so that many small ones are read while others convert too.
 constexpr std::size_t kBatchBytes = std::size_t { 32 } << 20;
+constexpr std::size_t kBatchLogs = 16;
 // Batches read ahead of the conversion.
 constexpr std::size_t kBatchesAhead = 2;
 
@@ -75,7 +77,7 @@ public:
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const std::size_t size = sizeOf(paths[i]);
             expected_ += size;
-            if (batchStarts_.empty() || batchBytes >= kBatchBytes) {
+            if (batchStarts_.empty() || batchBytes >= kBatchBytes || i - batchStarts_.back() == kBatchLogs) {
                 batchStarts_.push_back(i);
                 batchBytes = 0;
             }
