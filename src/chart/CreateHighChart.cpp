@@ -241,8 +241,7 @@ BuiltChart createFrom(const std::string& programFolder, Text&& text, const First
             log.columns = std::move(columns);
         }
         if (!fastPage.empty())
-            chart.fast = std::make_shared<const FastChart>(
-                FastChart { std::move(fastPage), std::move(log.columns) });
+            chart.fast = makeFastChart(std::move(fastPage), std::move(log.columns), build.threads);
     } catch (const ChartError&) {
         throw;
     } catch (const Error& error) {

@@ -1,28 +1,27 @@
 #pragma once
 
+#include "chart/ChartColumns.h"
+#include "chart/ColumnsEncoding.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tarnwick {
-
-/// The readings of a chart as two columns of equal length, in the log's order.
-struct ChartColumns {
-    std::vector<double> times; ///< ms since 1970 UTC, as the page's Date.UTC(...) gives them
-    std::vector<double> volts;
-};
 
 /// A chart the window's view can show without compiling the page's data literal: the page
 /// as written, with its series text swapped for kColumnsReference, and the readings.
 struct FastChart {
     std::string page;
     ChartColumns columns;
+    ColumnsEncoding encoding; ///< how the columns file carries `columns`
 };
 
+/// A fast chart of `page` and `columns`, its encoding planned on `threads` (0: one a core).
+std::shared_ptr<const FastChart> makeFastChart(std::string page, ChartColumns columns, unsigned threads = 0);
+
 /// What stands for the series text in FastChart::page: an object the chart script resolves
-/// by loading, relative to the page, kColumnsName: n little-endian doubles of times followed
-/// by n of volts.
+/// by loading, relative to the page, kColumnsName, the columns file ColumnsEncoding describes.
 inline constexpr std::string_view kColumnsName = "Battery-Volts.columns";
 inline constexpr std::string_view kColumnsReference = R"({ "tarnwickColumns": "Battery-Volts.columns" },)";
 

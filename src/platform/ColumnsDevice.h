@@ -8,8 +8,8 @@
 
 namespace tarnwick {
 
-/// The readings of a fast chart as the page loads them: n little-endian doubles of times,
-/// then n of volts, read straight from the two columns without a copy of them.
+/// The columns file of a fast chart as the page loads it, encoded from the two columns as
+/// it is read, without a copy of them.
 class ColumnsDevice : public QIODevice {
     Q_OBJECT
 public:

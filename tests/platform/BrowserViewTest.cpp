@@ -42,12 +42,22 @@ function get(name, type, then) {
   x.onerror = function () { then(-1, null); };
   x.send();
 }
+// The columns file's header, then its first and last time and volts.
+function readings(bytes) {
+  var h = new DataView(bytes), n = h.getFloat64(16, true), base = h.getFloat64(24, true);
+  var T = [Float64Array, Int32Array][h.getUint32(4, true)];
+  var V = [Float64Array, Int16Array, Int32Array][h.getUint32(8, true)];
+  var power = Math.pow(10, h.getUint32(12, true));
+  var t = new T(bytes, 32, n), v = new V(bytes, 32 + Math.ceil(n * T.BYTES_PER_ELEMENT / 8) * 8, n);
+  var time = function (i) { return T === Float64Array ? t[i] : base + 1000 * t[i]; };
+  var volts = function (i) { return V === Float64Array ? v[i] : v[i] / power; };
+  return [n, time(0), time(n - 1), volts(0), volts(n - 1)];
+}
 get('Battery-Volts.columns', 'arraybuffer', function (status, bytes) {
-  var d = new Float64Array(bytes), n = d.length / 2;
   get('other.js', 'text', function (otherStatus) {
     var root = document.documentElement;
-    root.dataset.readout = [window.jqueryRan, window.highstockRan, n, d[0], d[n - 1], d[n], d[2 * n - 1],
-      otherStatus === 200 ? 'other served' : 'other refused'].join(' ');
+    root.dataset.readout = [window.jqueryRan, window.highstockRan].concat(readings(bytes),
+      [otherStatus === 200 ? 'other served' : 'other refused']).join(' ');
     root.dataset.chart = 'drawn';
   });
 });
@@ -153,13 +163,13 @@ void BrowserViewTest::showsAFastChartThroughItsOwnScheme()
     writeBytes(folder.filePath("other.js"), "");
     // The file as written is not what the view shows on the fast road.
     writeBytes(folder.filePath("page.htm"), "<html><body>the literal page</body></html>");
-    auto fast = std::make_shared<tarnwick::FastChart>();
-    fast->page = kColumnsProbePage;
+    tarnwick::ChartColumns columns;
     const long n = 300000;
     for (long i = 0; i < n; ++i) {
-        fast->columns.times.push_back(1582243200000.0 + 1000.0 * static_cast<double>(i));
-        fast->columns.volts.push_back(12.0 + static_cast<double>(i % 100) / 100);
+        columns.times.push_back(1582243200000.0 + 1000.0 * static_cast<double>(i));
+        columns.volts.push_back(static_cast<double>(1200 + i % 100) / 100);
     }
+    auto fast = tarnwick::makeFastChart(kColumnsProbePage, std::move(columns));
     std::weak_ptr<const tarnwick::FastChart> kept = fast;
 
     tarnwick::BrowserView view;

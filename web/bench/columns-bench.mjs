@@ -17,6 +17,7 @@ import {
   batteryVoltage,
   chartPageHtml,
   columnsBytes,
+  columnsFile,
   columnsReference,
   launchBrowser,
   readings,
@@ -27,14 +28,16 @@ const runs = Number(process.argv[2] || 3);
 const size = Number(process.argv[3] || 10_000_000);
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
 
-// The columns file of n readings a second apart, written straight, without an array of pairs.
+// The columns file of n readings a second apart, in the program's compact form, written
+// straight, without an array of pairs.
 function bigColumns(n) {
-  const out = new Float64Array(2 * n);
+  const seconds = new Int32Array(n);
+  const hundredths = new Int16Array(n);
   for (let i = 0; i < n; i++) {
-    out[i] = T0 + i * 1000;
-    out[n + i] = Number(batteryVoltage(i).toFixed(2));
+    seconds[i] = i;
+    hundredths[i] = Math.round(Number(batteryVoltage(i).toFixed(2)) * 100);
   }
-  return Buffer.from(out.buffer);
+  return columnsFile({ times: seconds, timeType: 'i32', base: T0, volts: hundredths, voltType: 'i16', decimals: 2 });
 }
 
 // Runs in the page before its own scripts.

@@ -46,24 +46,56 @@ export function seriesText(readings) {
 export const columnsName = 'Battery-Volts.columns';
 export const columnsReference = `{ "tarnwickColumns": "${columnsName}" },`;
 
+const columnArrays = { f64: Float64Array, i32: Int32Array, i16: Int16Array };
+const timeForms = { f64: 0, i32: 1 };
+const voltForms = { f64: 0, i16: 1, i32: 2 };
+
 /**
- * The columns file of readings [time, value]: n little-endian doubles of times, then n of
- * values, each as the page's literal of the same readings gives it.
+ * A columns file as the program writes it (see src/chart/ColumnsEncoding.h): times as doubles
+ * ('f64') or int32 seconds after `base` ('i32'); volts as doubles or int16 / int32 counts of
+ * 10^-decimals. Little-endian.
+ */
+export function columnsFile({ times, volts, timeType = 'f64', voltType = 'f64', decimals = 0, base = 0 }) {
+  if (new Uint8Array(new Float64Array([1]).buffer)[7] !== 0x3f) throw new Error('columns files are little-endian');
+  const n = times.length;
+  const timeBytes = Math.ceil((n * columnArrays[timeType].BYTES_PER_ELEMENT) / 8) * 8;
+  const buffer = new ArrayBuffer(32 + timeBytes + n * columnArrays[voltType].BYTES_PER_ELEMENT);
+  const header = new DataView(buffer);
+  [...'TWC1'].forEach((c, i) => header.setUint8(i, c.charCodeAt(0)));
+  header.setUint32(4, timeForms[timeType], true);
+  header.setUint32(8, voltForms[voltType], true);
+  header.setUint32(12, decimals, true);
+  header.setFloat64(16, n, true);
+  header.setFloat64(24, base, true);
+  new columnArrays[timeType](buffer, 32, n).set(times);
+  new columnArrays[voltType](buffer, 32 + timeBytes, n).set(volts);
+  return Buffer.from(buffer);
+}
+
+/**
+ * The columns file of readings [time, value], each as the page's literal of the same readings
+ * gives it, in the program's compact form where that gives them back exactly: whole seconds,
+ * and volts of two decimals.
  */
 export function columnsBytes(readings) {
-  const n = readings.length;
-  const out = new Float64Array(2 * n);
-  for (let i = 0; i < n; i++) {
-    const [t, v] = readings[i];
+  const times = readings.map(([t]) => {
     const d = new Date(t);
-    out[i] = Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCHours(), d.getUTCMinutes(), d.getUTCSeconds());
-    out[n + i] = typeof v === 'number' ? Number(v.toFixed(2)) : NaN;
-  }
-  const bytes = Buffer.from(out.buffer);
-  if (new Uint8Array(new Float64Array([1]).buffer)[7] !== 0x3f) {
-    for (let i = 0; i < bytes.length; i += 8) bytes.subarray(i, i + 8).reverse();
-  }
-  return bytes;
+    return Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCHours(), d.getUTCMinutes(), d.getUTCSeconds());
+  });
+  const volts = readings.map(([, v]) => (typeof v === 'number' ? Number(v.toFixed(2)) : NaN));
+  const base = times.length ? times[0] : 0;
+  const seconds = times.map((t) => (t - base) / 1000);
+  const hundredths = volts.map((v) => Math.round(v * 100));
+  const timesFit = seconds.every((s) => Number.isInteger(s) && Math.abs(s) < 2 ** 31);
+  const voltsFit = hundredths.every((h, i) => Math.abs(h) <= 32767 && Object.is(h / 100, volts[i]));
+  return columnsFile({
+    times: timesFit ? seconds : times,
+    timeType: timesFit ? 'i32' : 'f64',
+    base: timesFit ? base : 0,
+    volts: voltsFit ? hundredths : volts,
+    voltType: voltsFit ? 'i16' : 'f64',
+    decimals: voltsFit ? 2 : 0,
+  });
 }
 
 /** The series text of a log's lines "dd/mm/yyyy hh:mm:ss,volts" (readings only). */

@@ -1,6 +1,10 @@
-// The readings as two binary columns beside the page instead of a literal in its script:
-// the series' data is then { tarnwickColumns: "name" }, and the file of that name, relative
-// to the page, holds n little-endian doubles of times (ms, UTC) followed by n of values.
+// The readings as binary columns beside the page instead of a literal in its script: the
+// series' data is then { tarnwickColumns: "name" }, and the file of that name, relative to the
+// page, holds the columns in as few bytes as give back the same doubles. Its header of 32
+// bytes, little-endian: "TWC1", the times' form, the volts' form and the volts' decimals as
+// 32-bit numbers, then the number of readings and the time base as doubles. Then the times
+// (doubles of ms, UTC; or int32 seconds after the base), padded to a multiple of 8 bytes,
+// then the volts (doubles; or int16 or int32 counts of 10^-decimals).
 
 /** The file name when the series' data stands for a columns file, else undefined. */
 export function columnsName(data) {
@@ -13,21 +17,43 @@ export function columnsName(data) {
 }
 
 const littleEndian = new Uint8Array(new Float64Array([1]).buffer)[7] === 0x3f;
+const headerBytes = 32;
+// Exact doubles, as the program divides by.
+const powersOfTen = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9];
+const timeForms = [Float64Array, Int32Array];
+const voltForms = [Float64Array, Int16Array, Int32Array];
 
-/** Times and values from a columns file's bytes; throws when it is not a whole number of readings. */
+const padded = (bytes) => Math.ceil(bytes / 8) * 8;
+
+/** Times and values from a columns file's bytes; throws on a file that is not one. */
 export function parseColumns(buffer, name = 'the columns file') {
   const size = buffer.byteLength;
-  if (size % 16 !== 0) {
-    throw new Error(`${name} holds ${size} bytes, which is not a whole number of readings of 16 bytes`);
+  const header = size >= headerBytes ? new DataView(buffer, 0, headerBytes) : undefined;
+  const magic = header && String.fromCharCode(...new Uint8Array(buffer, 0, 4));
+  if (magic !== 'TWC1') throw new Error(`${name} is not a columns file`);
+  if (!littleEndian) throw new Error(`${name} needs a little-endian machine`);
+  const TimeArray = timeForms[header.getUint32(4, true)];
+  const VoltArray = voltForms[header.getUint32(8, true)];
+  const power = powersOfTen[header.getUint32(12, true)];
+  const n = header.getFloat64(16, true);
+  const base = header.getFloat64(24, true);
+  if (!TimeArray || !VoltArray || !power || !Number.isSafeInteger(n) || n < 0) {
+    throw new Error(`${name} has a header this page cannot read`);
   }
-  const n = size / 16;
-  if (littleEndian) return { t: new Float64Array(buffer, 0, n), v: new Float64Array(buffer, n * 8, n) };
-  const view = new DataView(buffer);
-  const t = new Float64Array(n);
-  const v = new Float64Array(n);
-  for (let i = 0; i < n; i++) {
-    t[i] = view.getFloat64(i * 8, true);
-    v[i] = view.getFloat64((n + i) * 8, true);
+  const timeBytes = padded(n * TimeArray.BYTES_PER_ELEMENT);
+  const expected = headerBytes + timeBytes + n * VoltArray.BYTES_PER_ELEMENT;
+  if (size !== expected) throw new Error(`${name} holds ${size} bytes, not the ${expected} of its header`);
+  const storedT = new TimeArray(buffer, headerBytes, n);
+  const storedV = new VoltArray(buffer, headerBytes + timeBytes, n);
+  let t = storedT;
+  if (TimeArray !== Float64Array) {
+    t = new Float64Array(n);
+    for (let i = 0; i < n; i++) t[i] = base + 1000 * storedT[i];
+  }
+  let v = storedV;
+  if (VoltArray !== Float64Array) {
+    v = new Float64Array(n);
+    for (let i = 0; i < n; i++) v[i] = storedV[i] / power;
   }
   return { t, v };
 }

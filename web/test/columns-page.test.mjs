@@ -6,6 +6,7 @@ import {
   PageFolder,
   batteryVoltage,
   chartPageHtml,
+  columnsBytes,
   columnsReference,
   launchBrowser,
   readings,
@@ -135,7 +136,7 @@ describe('chart page with the readings as columns', () => {
   });
 
   it('draws an empty columns file as an empty chart', async () => {
-    const { page, context, problems, atDrawn } = await open(await folder.columnsChart(Buffer.alloc(0)));
+    const { page, context, problems, atDrawn } = await open(await folder.columnsChart([]));
     assert.equal(atDrawn.state, 'drawn');
     assert.equal(atDrawn.readout, '0 readings');
     assert.deepEqual(problems, []);
@@ -144,7 +145,8 @@ describe('chart page with the readings as columns', () => {
   });
 
   const failures = [
-    ['a file cut short', Buffer.alloc(16 * 5 + 9), /holds 89 bytes, which is not a whole number of readings/],
+    ['a file cut short', columnsBytes(readings(5, () => 12.5, T0)).subarray(0, 65), /holds 65 bytes, not the 66 of its header/],
+    ['bytes that are no columns file', Buffer.alloc(16 * 5), /is not a columns file/],
     ['a missing file', null, /Battery-Volts\.columns could not be read \(status 404\)/],
   ];
   for (const [name, bytes, reason] of failures) {

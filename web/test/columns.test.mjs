@@ -1,6 +1,7 @@
 // The columns file: read into the same series as the literal's points.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
+import { columnsFile } from '../scripts/chart-page.mjs';
 import { parseColumns } from '../src/columns.js';
 import { prepareSeries, seriesFromColumns } from '../src/series.js';
 
@@ -17,12 +18,8 @@ describe('columns', () => {
       [Infinity, 1],
       [5000, -Infinity],
     ];
-    const bytes = new Float64Array(pts.length * 2);
-    pts.forEach(([t, v], i) => {
-      bytes[i] = t;
-      bytes[pts.length + i] = typeof v === 'number' ? v : NaN;
-    });
-    const { t, v } = parseColumns(bytes.buffer);
+    const file = columnsFile({ times: pts.map(([t]) => t), volts: pts.map(([, v]) => (typeof v === 'number' ? v : NaN)) }).buffer;
+    const { t, v } = parseColumns(file);
     const fromColumns = seriesFromColumns(t, v);
     const fromPoints = prepareSeries(pts);
     for (const key of ['length', 'gaps', 'closest', 'tMin', 'tMax', 'vMin', 'vMax']) assert.equal(fromColumns[key], fromPoints[key], key);
@@ -30,8 +27,43 @@ describe('columns', () => {
     assert.ok([...fromColumns.v].every((x, i) => same(x, fromPoints.v[i])));
   });
 
-  it('refuse bytes that are not a whole number of readings', () => {
-    assert.equal(parseColumns(new ArrayBuffer(0)).t.length, 0);
-    assert.throws(() => parseColumns(new ArrayBuffer(24), 'the file x'), /^Error: the file x holds 24 bytes/);
+  it('give the doubles of the log text from seconds and counts of decimals', () => {
+    const base = Date.UTC(2020, 1, 21, 14, 5, 30);
+    const texts = ['12.64', '12.6', '0.01', '-3.5', '327.67', '12'];
+    for (const [voltType, decimals, scale] of [
+      ['i16', 2, 100],
+      ['i32', 4, 10000],
+    ]) {
+      const file = columnsFile({
+        times: [0, 1, -60, 86400, 2 ** 31 - 1, 3],
+        volts: texts.map((text) => Math.round(Number(text) * scale)),
+        timeType: 'i32',
+        voltType,
+        decimals,
+        base,
+      }).buffer;
+      const { t, v } = parseColumns(file);
+      assert.deepEqual([...t], [base, base + 1000, base - 60000, base + 86400000, base + (2 ** 31 - 1) * 1000, base + 3000]);
+      assert.deepEqual([...v], texts.map(Number), voltType);
+    }
+  });
+
+  it('refuse bytes that are not a columns file of their header', () => {
+    const good = columnsFile({ times: [1, 2, 3], volts: [4, 5, 6], timeType: 'i32', voltType: 'i16' }).buffer;
+    assert.equal(parseColumns(columnsFile({ times: [], volts: [] }).buffer).t.length, 0);
+    assert.throws(() => parseColumns(new ArrayBuffer(0), 'the file x'), /^Error: the file x is not a columns file/);
+    assert.throws(
+      () => parseColumns(good.slice(0, good.byteLength - 2), 'the file x'),
+      /^Error: the file x holds 52 bytes, not the 54 of its header/,
+    );
+    for (const [at, value] of [
+      [4, 2],
+      [8, 3],
+      [12, 10],
+    ]) {
+      const bad = good.slice(0);
+      new DataView(bad).setUint32(at, value, true);
+      assert.throws(() => parseColumns(bad), /has a header this page cannot read/, `byte ${at}`);
+    }
   });
 });
