@@ -255,14 +255,14 @@ BuiltChart createFrom(const std::string& programFolder, Text&& text, const First
 BuiltChart CreateHighChart(const std::string& programFolder, const std::string& logPath,
     const FirstReading& recorded, const ChartBuild& build)
 {
-    FileText logText;
+    std::optional<LogStretches> log;
     try {
-        logText = loadLogText(logPath);
+        log.emplace(logPath);
     } catch (const Error& error) {
         throw ChartError(error.what(), recorded);
     }
-    // The log's text is let go as it is converted, before the page is finished.
-    return createFrom(programFolder, std::move(logText), recorded, build);
+    // Read as it is converted, never held whole.
+    return createFrom(programFolder, *log, recorded, build);
 }
 
 BuiltChart ExtendHighChart(const std::string& programFolder, const PageLayout& previous,
@@ -273,6 +273,12 @@ BuiltChart ExtendHighChart(const std::string& programFolder, const PageLayout& p
 }
 
 BuiltChart CreateHighChartFromText(const std::string& programFolder, std::string_view logText,
+    const FirstReading& recorded, const ChartBuild& build)
+{
+    return createFrom(programFolder, logText, recorded, build);
+}
+
+BuiltChart CreateHighChartFromText(const std::string& programFolder, TextStretches& logText,
     const FirstReading& recorded, const ChartBuild& build)
 {
     return createFrom(programFolder, logText, recorded, build);

@@ -4,6 +4,7 @@
 #include "chart/FastChart.h"
 #include "chart/FirstReading.h"
 #include "chart/LineFault.h"
+#include "chart/SeriesText.h"
 
 #include <cstddef>
 #include <exception>
@@ -72,6 +73,10 @@ BuiltChart ExtendHighChart(const std::string& programFolder, const PageLayout& p
 /// The same for a log's text already read; Cancelled when the control stops it, leaving the
 /// previous page.
 BuiltChart CreateHighChartFromText(const std::string& programFolder, std::string_view logText,
+    const FirstReading& recorded, const ChartBuild& build = {});
+/// The same for a log's text read as it converts; what `logText` throws that is no Error
+/// passes through.
+BuiltChart CreateHighChartFromText(const std::string& programFolder, TextStretches& logText,
     const FirstReading& recorded, const ChartBuild& build = {});
 
 } // namespace tarnwick

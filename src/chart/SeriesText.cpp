@@ -32,38 +32,38 @@ struct Slot {
 
 // Pieces of a log, each ending right after a line feed (the last one at the text's end),
 // so that each begins at a line start; converted on worker threads and handed on in order.
+// The text comes in one or more stretches, each split into pieces of its own.
 class Conversion {
 public:
-    Conversion(std::string_view text, const FirstReading& recorded, const SeriesWriter& write,
-        const ConversionOptions& options, bool release)
-        : text_(text)
-        , write_(write)
+    /// `bytes`: about the size of the whole text, which sizes the threads and the pieces.
+    Conversion(std::size_t bytes, const FirstReading& recorded, const SeriesWriter& write,
+        const ConversionOptions& options)
+        : write_(write)
         , columns_(options.columns)
         , leaveOut_(options.leaveOut)
-        , release_(release)
         , control_(options.control)
+        , bytes_(std::max<std::size_t>(bytes, 1))
         , linesBefore_(options.linesBefore)
     {
-        const bool large = text.size() >= kParallelBytes;
+        const bool large = bytes >= kParallelBytes;
         unsigned threads = options.threads;
         if (threads == 0)
             threads = large ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
-        std::size_t chunkBytes = options.chunkBytes;
-        if (chunkBytes == 0) {
+        chunkBytes_ = options.chunkBytes;
+        if (chunkBytes_ == 0) {
             // Small pieces keep every thread busy to the end and little series text waiting.
-            chunkBytes = large ? std::clamp(text.size() / (threads * 8u), kSmallestChunk, kLargestChunk)
-                               : std::max<std::size_t>(text.size(), 1);
+            chunkBytes_ = large ? std::clamp(bytes / (threads * 8u), kSmallestChunk, kLargestChunk)
+                                : std::max<std::size_t>(bytes, 1);
         }
-        splitPieces(chunkBytes);
-        threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces_.size()));
+        threads = static_cast<unsigned>(std::min<std::size_t>(threads, bytes / chunkBytes_ + 1));
         window_ = threads <= 1 ? 1 : 2 * std::size_t { threads };
         slots_.resize(window_);
         result_.first = recorded;
         if (columns_) {
             // No line of the plain form is shorter than 11 bytes and its line end; room
             // reserved but not filled costs no memory.
-            result_.columns.times.reserve(text.size() / 12 + 1);
-            result_.columns.volts.reserve(text.size() / 12 + 1);
+            result_.columns.times.reserve(bytes / 12 + 1);
+            result_.columns.volts.reserve(bytes / 12 + 1);
             for (auto* column : { &result_.columns.times, &result_.columns.volts })
                 adviseHugePages(column->data(), column->capacity() * sizeof(double));
         }
@@ -83,17 +83,35 @@ public:
         workers_.clear();
     }
 
-    ConvertedLog run()
+    /// Converts the next stretch of the text, whole lines; with `release` its pages are
+    /// given back as it converts.
+    void add(std::string_view text, bool release)
     {
-        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (text.empty())
+            return;
+        std::size_t first;
+        {
+            std::lock_guard lock(mutex_);
+            first = pieces_.size();
+            splitPieces(text);
+        }
+        roomMade_.notify_all();
+        std::size_t released = 0;
+        for (std::size_t i = first; i < pieceCount(); ++i) {
             Slot& slot = slots_[i % window_];
+            std::string_view piece;
             if (workers_.empty()) {
-                convert(pieces_[i], slot);
+                piece = pieces_[i];
+                convert(piece, slot);
             } else {
                 std::unique_lock lock(mutex_);
                 pieceReady_.wait(lock, [&] { return slot.ready; });
+                piece = pieces_[i];
             }
-            const bool last = commit(i, slot);
+            commit(slot);
+            done_ += piece.size();
+            if (control_)
+                reportShare();
             if (!workers_.empty()) {
                 {
                     std::lock_guard lock(mutex_);
@@ -102,9 +120,16 @@ public:
                 }
                 roomMade_.notify_one();
             }
-            if (last)
-                break;
+            if (release) {
+                const auto end = static_cast<std::size_t>(piece.data() + piece.size() - text.data());
+                releasePages(text.data() + released, end - released);
+                released = end;
+            }
         }
+    }
+
+    ConvertedLog finish()
+    {
         if (!opened_)
             write_("[", result_.first);
         write_("],", result_.first);
@@ -116,20 +141,26 @@ public:
     }
 
 private:
-    void splitPieces(std::size_t chunkBytes)
+    std::size_t pieceCount()
+    {
+        std::lock_guard lock(mutex_);
+        return pieces_.size();
+    }
+
+    void splitPieces(std::string_view text)
     {
         std::size_t start = 0;
         do {
-            std::size_t end = std::min(start + chunkBytes, text_.size());
-            if (end < text_.size()) {
-                const void* lineFeed = std::memchr(text_.data() + end - 1, '\n', text_.size() - end + 1);
+            std::size_t end = std::min(start + chunkBytes_, text.size());
+            if (end < text.size()) {
+                const void* lineFeed = std::memchr(text.data() + end - 1, '\n', text.size() - end + 1);
                 end = lineFeed
-                    ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text_.data()) + 1
-                    : text_.size();
+                    ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) + 1
+                    : text.size();
             }
-            pieces_.push_back(text_.substr(start, end - start));
+            pieces_.push_back(text.substr(start, end - start));
             start = end;
-        } while (start < text_.size());
+        } while (start < text.size());
     }
 
     void convert(std::string_view piece, Slot& slot)
@@ -147,30 +178,31 @@ private:
     {
         for (;;) {
             std::size_t i;
+            std::string_view piece;
             {
                 std::unique_lock lock(mutex_);
                 roomMade_.wait(
-                    lock, [&] { return stop_ || next_ == pieces_.size() || next_ < committed_ + window_; });
-                if (stop_ || next_ == pieces_.size())
+                    lock, [&] { return stop_ || (next_ < pieces_.size() && next_ < committed_ + window_); });
+                if (stop_)
                     return;
                 i = next_++;
+                piece = pieces_[i];
             }
             Slot& slot = slots_[i % window_];
-            convert(pieces_[i], slot);
+            convert(piece, slot);
             {
                 std::lock_guard lock(mutex_);
                 slot.ready = true;
             }
-            pieceReady_.notify_one();
+            pieceReady_.notify_all();
         }
     }
 
-    // Hands on the converted piece `i`; true when it was the last one.
-    bool commit(std::size_t i, Slot& slot)
+    // Hands on a converted piece.
+    void commit(Slot& slot)
     {
         if (slot.failure)
             std::rethrow_exception(std::exchange(slot.failure, nullptr));
-        const bool last = i + 1 == pieces_.size();
         SeriesChunk& chunk = slot.chunk;
         FirstReading& first = result_.first;
         if (chunk.recorded && first.time.empty())
@@ -193,20 +225,11 @@ private:
         } else {
             plain_ = false;
         }
-        if (control_)
-            reportShare(i + 1);
-        if (release_) {
-            const std::size_t end
-                = static_cast<std::size_t>(pieces_[i].data() + pieces_[i].size() - text_.data());
-            releasePages(text_.data() + released_, end - released_);
-            released_ = end;
-        }
-        return last;
     }
 
-    void reportShare(std::size_t piecesDone)
+    void reportShare()
     {
-        const std::size_t percent = piecesDone * 100 / pieces_.size();
+        const std::size_t percent = std::min<std::size_t>(done_ * 100 / bytes_, 100);
         if (percent == reportedPercent_) {
             control_->check();
             return;
@@ -215,21 +238,21 @@ private:
         control_->report("Converting the readings... " + std::to_string(percent) + "%");
     }
 
-    std::string_view text_;
     const SeriesWriter& write_;
     const bool columns_;
     const bool leaveOut_;
-    const bool release_;
     const LoadControl* control_;
+    const std::size_t bytes_;
+    std::size_t chunkBytes_ = 0;
+    std::size_t done_ = 0;
     std::size_t reportedPercent_ = 0;
-    std::vector<std::string_view> pieces_;
+    std::vector<std::string_view> pieces_; // guarded by mutex_ while workers run
     std::size_t window_ = 1;
     std::vector<Slot> slots_;
     ConvertedLog result_;
     std::atomic<bool> plain_ { true };
     bool opened_ = false;
     std::size_t linesBefore_;
-    std::size_t released_ = 0;
 
     std::mutex mutex_;
     std::condition_variable roomMade_;
@@ -245,14 +268,32 @@ private:
 ConvertedLog convertLog(std::string_view logText, const FirstReading& recorded, const SeriesWriter& write,
     const ConversionOptions& options)
 {
-    return Conversion(logText, recorded, write, options, false).run();
+    Conversion conversion(logText.size(), recorded, write, options);
+    conversion.add(logText, false);
+    return conversion.finish();
 }
 
 ConvertedLog convertLog(FileText&& logText, const FirstReading& recorded, const SeriesWriter& write,
     const ConversionOptions& options)
 {
-    FileText text = std::move(logText);
-    return Conversion(text.view(), recorded, write, options, true).run();
+    const FileText text = std::move(logText);
+    Conversion conversion(text.view().size(), recorded, write, options);
+    conversion.add(text.view(), true);
+    return conversion.finish();
+}
+
+ConvertedLog convertLog(TextStretches& logText, const FirstReading& recorded, const SeriesWriter& write,
+    const ConversionOptions& options)
+{
+    Conversion conversion(logText.expectedBytes(), recorded, write, options);
+    try {
+        for (std::string_view stretch = logText.next(); !stretch.empty(); stretch = logText.next())
+            conversion.add(stretch, false);
+    } catch (const ChartError&) {
+        logText.readToEnd();
+        throw;
+    }
+    return conversion.finish();
 }
 
 SeriesText buildSeriesText(std::string_view logText, const FirstReading& recorded)

@@ -59,6 +59,25 @@ ConvertedLog convertLog(std::string_view logText, const FirstReading& recorded, 
 ConvertedLog convertLog(FileText&& logText, const FirstReading& recorded, const SeriesWriter& write,
     const ConversionOptions& options = {});
 
+/// A log's text handed over stretch by stretch, so that it never has to be held whole.
+class TextStretches {
+public:
+    virtual ~TextStretches() = default;
+    /// About how many bytes all the stretches hold; sizes the conversion.
+    virtual std::size_t expectedBytes() const = 0;
+    /// The next stretch, ending right after a line feed or at the text's end; empty once
+    /// the text is used up. Valid until the next call.
+    virtual std::string_view next() = 0;
+    /// After a line stopped the conversion: goes on to the text's end, so that what reading
+    /// it whole would have thrown first is thrown instead.
+    virtual void readToEnd() { }
+};
+
+/// The same for a text handed over in stretches; the stretches need not end where the
+/// pieces of the whole text would.
+ConvertedLog convertLog(TextStretches& logText, const FirstReading& recorded, const SeriesWriter& write,
+    const ConversionOptions& options = {});
+
 /// A log's whole series text and its first reading.
 struct SeriesText {
     TextBuffer text;

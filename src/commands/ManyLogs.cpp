@@ -5,15 +5,20 @@
 #include "chart/ChartError.h"
 #include "chart/CreateHighChart.h"
 #include "chart/ProgramPaths.h"
+#include "chart/SeriesText.h"
 #include "commands/LoadOfLog.h"
 #include "commands/LogCommands.h"
 #include "commands/LogLineName.h"
 #include "commands/MergedText.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
@@ -44,10 +49,226 @@ std::size_t sizeOf(const std::string& path)
 
 // Ends a chart build whose merged log could not be written.
 struct MergedLogUnwritten { };
+// Ends a chart build with fewer than two logs read: nothing is merged.
+struct NothingMerged { };
+
+// Logs read in batches of about this many bytes, so that the merged text is never held whole,
+// and of at most this many logs, so that many small ones are read while others convert too.
+constexpr std::size_t kBatchBytes = std::size_t { 32 } << 20;
+constexpr std::size_t kBatchLogs = 16;
+// Batches read ahead of the conversion.
+constexpr std::size_t kBatchesAhead = 2;
+
+// The logs of a pass, merged batch by batch: each batch is read (its logs on several threads),
+// written to the merged log and then converted while the next ones are read. A log that
+// cannot be read ends the reading, the logs before it merged. Once the conversion stops
+// early the logs are still read to the end, unwritten, so that the parts come out as
+// reading them all would.
+class MergedBatches : public TextStretches {
+public:
+    /// `appended(part)` runs on the converting thread once part `part` is handed on.
+    MergedBatches(const std::vector<std::string>& paths, const std::string& merged,
+        std::function<void(std::size_t)> appended)
+        : paths_(paths)
+        , merged_(merged)
+        , appended_(std::move(appended))
+    {
+        std::size_t batchBytes = 0;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const std::size_t size = sizeOf(paths[i]);
+            expected_ += size;
+            if (batchStarts_.empty() || batchBytes >= kBatchBytes || i - batchStarts_.back() == kBatchLogs) {
+                batchStarts_.push_back(i);
+                batchBytes = 0;
+            }
+            batchBytes += size;
+        }
+        batchStarts_.push_back(paths.size());
+        for (std::size_t i = 0; i <= kBatchesAhead; ++i)
+            free_.push_back(std::make_unique<MergedText>());
+        reader_ = std::jthread([this] { read(); });
+    }
+
+    ~MergedBatches() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    std::size_t expectedBytes() const override { return expected_; }
+
+    std::string_view next() override
+    {
+        std::unique_ptr<MergedText> batch = take();
+        if (!batch) {
+            rethrowFatal();
+            return {};
+        }
+        for (std::size_t part = 0; part < batch->parts(); ++part) {
+            partLines_.push_back(batch->linesOf(part));
+            appended_(partLines_.size() - 1);
+        }
+        given_ = std::move(batch);
+        if (writeFault())
+            throw MergedLogUnwritten();
+        return given_->view();
+    }
+
+    void readToEnd() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            writing_ = false;
+        }
+        while (std::unique_ptr<MergedText> batch = take()) {
+            for (std::size_t part = 0; part < batch->parts(); ++part)
+                partLines_.push_back(batch->linesOf(part));
+            giveBack(std::move(batch));
+        }
+    }
+
+    /// After the last batch: the lines of each part read.
+    const std::vector<std::size_t>& partLines() const { return partLines_; }
+    /// Whether every batch has been handed on.
+    bool allGiven() const
+    {
+        std::lock_guard lock(mutex_);
+        return ended_ && ready_.empty();
+    }
+    std::exception_ptr readFailure() const { return readFailure_; }
+    std::exception_ptr writeFailure() const { return writeFailure_; }
+    /// Puts the merged log in place, once all is read and converted.
+    void commit() { file_->commit(); }
+
+private:
+    // Throws what the reading ran into that is no failure of a log (memory running out).
+    void rethrowFatal() const
+    {
+        std::lock_guard lock(mutex_);
+        if (fatal_)
+            std::rethrow_exception(readFailure_);
+    }
+
+    bool writeFault() const
+    {
+        std::lock_guard lock(mutex_);
+        return writeFailure_ != nullptr;
+    }
+
+    // The next batch read, or null after the last; the one handed on before goes back.
+    std::unique_ptr<MergedText> take()
+    {
+        if (given_)
+            giveBack(std::move(given_));
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty() || ended_; });
+        if (ready_.empty())
+            return nullptr;
+        std::unique_ptr<MergedText> batch = std::move(ready_.front());
+        ready_.pop_front();
+        return batch;
+    }
+
+    void giveBack(std::unique_ptr<MergedText> batch)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(std::move(batch));
+        }
+        changed_.notify_all();
+    }
+
+    void read()
+    {
+        try {
+            file_.emplace(merged_);
+        } catch (const Error&) {
+            writeFailure_ = std::current_exception();
+        }
+        for (std::size_t b = 0; b + 1 < batchStarts_.size(); ++b) {
+            std::unique_ptr<MergedText> batch;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || !free_.empty(); });
+                if (stop_)
+                    break;
+                batch = std::move(free_.back());
+                free_.pop_back();
+            }
+            batch->clear();
+            const std::vector<std::string> paths(
+                paths_.begin() + static_cast<std::ptrdiff_t>(batchStarts_[b]),
+                paths_.begin() + static_cast<std::ptrdiff_t>(batchStarts_[b + 1]));
+            bool failed = false;
+            try {
+                batch->appendLogs(paths, [](std::size_t) {});
+            } catch (const Error&) {
+                readFailure_ = std::current_exception();
+                failed = true;
+            } catch (...) {
+                // Out of memory, say: the converting thread throws it.
+                std::lock_guard lock(mutex_);
+                readFailure_ = std::current_exception();
+                fatal_ = true;
+                break;
+            }
+            bool writing;
+            {
+                std::lock_guard lock(mutex_);
+                writing = writing_ && !writeFailure_;
+            }
+            if (writing && batch->parts() > 0) {
+                try {
+                    file_->write(batch->view());
+                } catch (const Error&) {
+                    std::lock_guard lock(mutex_);
+                    writeFailure_ = std::current_exception();
+                }
+            }
+            {
+                std::lock_guard lock(mutex_);
+                ready_.push_back(std::move(batch));
+            }
+            changed_.notify_all();
+            if (failed)
+                break;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    const std::vector<std::string>& paths_;
+    const std::string& merged_;
+    const std::function<void(std::size_t)> appended_;
+    std::size_t expected_ = 0;
+    std::vector<std::size_t> batchStarts_;
+    std::vector<std::size_t> partLines_;
+    std::unique_ptr<MergedText> given_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<MergedText>> free_;
+    std::deque<std::unique_ptr<MergedText>> ready_;
+    bool ended_ = false;
+    bool stop_ = false;
+    bool writing_ = true;
+    bool fatal_ = false;
+    std::exception_ptr readFailure_;
+    std::exception_ptr writeFailure_;
+    std::optional<ReplacingFile> file_;
+    std::jthread reader_; // last: joined before anything it uses goes
+};
 
 // What the pass did off the window's thread.
 struct Pass {
     std::optional<MergedText> text;
+    std::vector<std::size_t> partLines; ///< the lines of each part merged
     std::exception_ptr readFailure; ///< the log that could not be read; the rest unread
     std::exception_ptr writeFailure; ///< the merged log could not be written
     std::exception_ptr chartFailure; ///< the merged log could not be charted
@@ -98,15 +319,13 @@ private:
             return;
         Pass pass;
         runLoadOfLog(desktop_, merged_, [&](const LoadControl& control) { work(pass, recorded, control); });
-        MergedText* text = pass.text ? &*pass.text : nullptr;
-
-        if (!text || text->parts() < 2)
+        if (pass.partLines.size() < 2)
             return openOnly(pass.readFailure);
         // Nothing is written yet: the logs go one by one, which tells which Add failed and
         // how, and offers what that Add offers.
         if (pass.writeFailure || pass.chartFailure)
             return chainOpenAndAdds(programFolder_, state_, desktop_, logs_, ontoChart_, build_);
-        succeed(pass, text->parts() - 1, text->linesOf(0));
+        succeed(pass, pass.partLines.size() - 1, pass.partLines.front());
     }
 
     // The merged log and its chart, all written: the run state and the window follow.
@@ -114,14 +333,14 @@ private:
     void succeed(Pass& pass, std::size_t lastPart, std::size_t baseLines)
     {
         // The parts as the chain of Adds records them.
-        const MergedText& text = *pass.text;
-        const std::size_t first = text.parts() - lastPart;
+        const std::size_t parts = pass.partLines.size();
+        const std::size_t first = parts - lastPart;
         if (first == 1 && !ontoChart_)
             state_.LogParts = { LogPart { base_, baseLines } };
         else
             restartPartsUnlessTheyHold(state_.LogParts, base_, baseLines);
-        for (std::size_t part = first; part < text.parts(); ++part)
-            state_.LogParts.push_back(LogPart { logOf(part - first + 1), text.linesOf(part) });
+        for (std::size_t part = first; part < parts; ++part)
+            state_.LogParts.push_back(LogPart { logOf(part - first + 1), pass.partLines[part] });
         state_.CurrentLogFile = merged_;
         state_.FirstReadingDate = pass.chart.first.date;
         state_.FirstReadingTime = pass.chart.first.time;
@@ -204,7 +423,9 @@ private:
             return false;
         if (!pass.text || pass.text->parts() == 0)
             std::rethrow_exception(pass.readFailure);
-        succeed(pass, pass.text->parts(), charted.layout.lines);
+        for (std::size_t part = 0; part < pass.text->parts(); ++part)
+            pass.partLines.push_back(pass.text->linesOf(part));
+        succeed(pass, pass.partLines.size(), charted.layout.lines);
         return true;
     }
 
@@ -263,10 +484,6 @@ private:
 
     void work(Pass& pass, const FirstReading& recorded, const LoadControl& control)
     {
-        std::size_t bytes = 0;
-        for (std::size_t part = 0; part <= logs_.size() - (ontoChart_ ? 0 : 1); ++part)
-            bytes += sizeOf(logOf(part));
-        MergedText& text = pass.text.emplace(bytes);
         const std::size_t parts = logs_.size() + (ontoChart_ ? 1 : 0);
         const auto report = [&](std::size_t part) {
             if (part > 0 || !ontoChart_)
@@ -279,14 +496,69 @@ private:
             paths.push_back(logOf(part));
             itself = itself || (part >= 2 && isFile(paths.back(), merged_));
         }
-        if (!itself) {
-            try {
-                text.appendLogs(paths, report);
-            } catch (const Error&) {
-                pass.readFailure = std::current_exception();
-            }
+        if (itself)
+            return workWhole(pass, recorded, control, paths, report);
+
+        // The logs are read, written to the merged log and converted batch by batch; the
+        // merged log and the page are put in place only once both are whole.
+        MergedBatches batches(paths, merged_, report);
+        // How far the conversion is shows once every log is read.
+        const LoadControl converting(
+            [&](const std::string& text) {
+                if (batches.allGiven())
+                    control.report(text);
+                else
+                    control.check();
+            },
+            nullptr);
+        ChartBuild build = build_;
+        build.control = &converting;
+        build.beforeCommit = [&] {
+            control.check();
+            if (batches.partLines().size() < 2)
+                throw NothingMerged();
+            if (batches.writeFailure())
+                throw MergedLogUnwritten();
+        };
+        const auto finish = [&] {
+            pass.partLines = batches.partLines();
+            pass.readFailure = batches.readFailure();
+        };
+        try {
+            pass.chart = CreateHighChartFromText(programFolder_, batches, recorded, build);
+        } catch (const NothingMerged&) {
+            return finish();
+        } catch (const MergedLogUnwritten&) {
+            batches.readToEnd();
+            finish();
+            pass.writeFailure = batches.writeFailure();
+            return;
+        } catch (const ChartError&) {
+            finish();
+            if (batches.writeFailure())
+                pass.writeFailure = batches.writeFailure();
+            else
+                pass.chartFailure = std::current_exception();
+            return;
         }
-        for (std::size_t part = 0; itself && part < parts; ++part) {
+        finish();
+        try {
+            batches.commit();
+        } catch (const Error&) {
+            pass.writeFailure = std::current_exception();
+        }
+    }
+
+    // The pass for logs among which the merged log itself stands: that log is what has
+    // been merged before it, so the merged text is held whole.
+    void workWhole(Pass& pass, const FirstReading& recorded, const LoadControl& control,
+        const std::vector<std::string>& paths, const std::function<void(std::size_t)>& report)
+    {
+        std::size_t bytes = 0;
+        for (const std::string& path : paths)
+            bytes += sizeOf(path);
+        MergedText& text = pass.text.emplace(bytes);
+        for (std::size_t part = 0; part < paths.size(); ++part) {
             // After an Add the merged log holds what has been merged so far.
             if (part >= 2 && isFile(paths[part], merged_)) {
                 text.appendItself();
@@ -300,6 +572,8 @@ private:
             }
             report(part);
         }
+        for (std::size_t part = 0; part < text.parts(); ++part)
+            pass.partLines.push_back(text.linesOf(part));
         if (text.parts() < 2)
             return;
 

@@ -29,6 +29,14 @@ public:
     /// Appends the merged text as it stands, as adding the merged log to itself does.
     void appendItself();
 
+    /// Empties the text for other parts, keeping its room.
+    void clear()
+    {
+        buffer_.clear();
+        lines_ = 0;
+        ends_.clear();
+    }
+
     std::size_t parts() const { return ends_.size(); }
     /// The lines of part `part`.
     std::size_t linesOf(std::size_t part) const

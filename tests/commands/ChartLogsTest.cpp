@@ -181,6 +181,26 @@ TEST_F(OnePassTest, LeavesWhatTheChainOfOpenAndAddsLeaves)
         { { "headers only", "headers only" }, { "c" }, { "b" } },
         { { "a", "b" }, { "a" }, { "b" }, { "c" } },
     };
+    // Enough logs that they are read in several stretches: a line that stops the chart, or a
+    // log that cannot be read, in a later stretch than the other.
+    const auto many = [](std::vector<std::string> before, std::vector<std::string> after) {
+        before.insert(before.end(), 40, "a");
+        before.insert(before.end(), after.begin(), after.end());
+        return std::vector<std::vector<std::string>> { before };
+    };
+    const std::vector<std::vector<std::string>> manyCases[] = {
+        many({ "b" }, { "c" }),
+        many({ "b" }, { "empty line", "c" }),
+        many({ "b" }, { "missing", "c" }),
+        many({ "empty line" }, { "missing", "c" }),
+        many({ "b", "empty line" }, { "bad month" }),
+        many({ "missing" }, {}),
+        many({ "b", "missing" }, { "empty line" }),
+    };
+    for (const auto& batches : manyCases) {
+        SCOPED_TRACE(batches.front().front() + " and 40 more logs, then " + batches.front().back());
+        EXPECT_EQ(run(batches, true), run(batches, false));
+    }
     for (const auto& batches : cases) {
         std::string trace;
         for (const auto& batch : batches) {
