@@ -189,7 +189,9 @@ private:
     void read()
     {
         try {
-            file_.emplace(merged_);
+            ReplacingFile::Options options;
+            options.direct = true;
+            file_.emplace(merged_, options);
         } catch (const Error&) {
             writeFailure_ = std::current_exception();
         }
