@@ -253,6 +253,7 @@ private:
                         write_(text.view(), piece.first);
                 } catch (...) {
                     writeFailure_ = std::current_exception();
+                    writeFailed_.store(true, std::memory_order_relaxed);
                 }
             }
             {
@@ -279,9 +280,11 @@ private:
     // Hands on a converted piece.
     void commit(Slot& slot, std::size_t index)
     {
-        if (slot.failure) {
+        // What the writer ran into stops the conversion as it would have on this thread.
+        if (writeFailed_.load(std::memory_order_relaxed) || slot.failure) {
             awaitWritten();
-            std::rethrow_exception(std::exchange(slot.failure, nullptr));
+            if (slot.failure)
+                std::rethrow_exception(std::exchange(slot.failure, nullptr));
         }
         SeriesChunk& chunk = slot.chunk;
         FirstReading& first = result_.first;
@@ -400,6 +403,7 @@ private:
     } reserved_;
     std::size_t populated_ = 0; // readings of each column touched or to be touched
     std::exception_ptr writeFailure_; // the writer's, read once it has written all
+    std::atomic<bool> writeFailed_ { false };
 
     std::mutex mutex_;
     std::condition_variable roomMade_; // for the workers and the writer
