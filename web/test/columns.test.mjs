@@ -53,8 +53,10 @@ describe('columns', () => {
       for (const key of ['length', 'gaps', 'closest', 'tMin', 'tMax', 'vMin', 'vMax']) assert.equal(a[key], b[key], key);
       assert.deepEqual([...a.t], [...b.t]);
       assert.deepEqual([...a.v], [...b.v]);
+      for (const key of ['starts', 'ends', 'threshold']) assert.deepEqual(a.noReadings[key], b.noReadings[key], key);
+      for (const key of ['lows', 'highs', 'sums', 'counts']) assert.deepEqual(a.index[key], b.index[key], key);
     };
-    for (const times of [[0, 1, 1, 3, 10], [5, 1, 2, 2, 9], [7, 7, 7, 7, 7], [4], []]) {
+    for (const times of [[0, 1, 1, 3, 10], [5, 1, 2, 2, 9], [7, 7, 7, 7, 7], [4], [], [0, 1, 2, 3, 700, 701, 702]]) {
       const file = columnsFile({
         times,
         volts: times.map((s) => 1200 + s),
