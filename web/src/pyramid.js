@@ -244,11 +244,19 @@ export class PyramidBase {
 
   /** Writes values [from, from + counts.length) as counts / power and indexes them. */
   putCounts(from, counts, power) {
-    const { v, lows, highs, lows1, highs1, sums } = this;
+    const { v, lows, highs, lows1, highs1, sums, n } = this;
     const count = counts.length;
-    if (from % stretchStep !== 0 || (count % stretchStep !== 0 && from + count !== this.n)) {
+    if (from % stretchStep !== 0 || (count % stretchStep !== 0 && from + count !== n)) {
       throw new Error('a stretch off the blocks');
     }
+    // A 16-bit count's value is looked up rather than divided: the same double, sooner.
+    const short = counts instanceof Int16Array;
+    if (short && this.power !== power) {
+      this.power = power;
+      this.values = new Float64Array(65536);
+      for (let c = -32768; c < 32768; c++) this.values[c + 32768] = c / power;
+    }
+    const values = this.values;
     const summing = from / B === this.summed;
     let sum = this.sum;
     // Lowest and highest of the current group of B blocks: the level above.
@@ -258,30 +266,49 @@ export class PyramidBase {
     let groupHigh = NaN;
     for (let start = from, end = from + count; start < end; start += B) {
       const stop = Math.min(end, start + B);
-      let x = counts[start - from] / power;
-      v[start] = x;
-      sum += x;
-      let lo = start;
-      let hi = start;
-      let low = x;
-      let high = x;
-      for (let i = start + 1; i < stop; i++) {
-        x = counts[i - from] / power;
-        v[i] = x;
-        sum += x;
-        if (x < low) {
-          lo = i;
-          low = x;
+      let lo;
+      let hi;
+      if (short) {
+        // Counts in the same order as their values; a key of count and place in the block
+        // finds the first lowest and first highest without a branch.
+        let low = 0x7fffffff;
+        let high = -0x80000000;
+        for (let i = start; i < stop; i++) {
+          const c = counts[i - from];
+          const x = values[c + 32768];
+          v[i] = x;
+          sum += x;
+          const o = i - start;
+          low = Math.min(low, (c << 4) | o);
+          high = Math.max(high, (c << 4) | (15 - o));
         }
-        if (x > high) {
-          hi = i;
-          high = x;
+        lo = start + (low & 15);
+        hi = start + 15 - (high & 15);
+      } else {
+        lo = start;
+        hi = start;
+        let low = Infinity;
+        let high = -Infinity;
+        for (let i = start; i < stop; i++) {
+          const x = counts[i - from] / power;
+          v[i] = x;
+          sum += x;
+          if (x < low) {
+            lo = i;
+            low = x;
+          }
+          if (x > high) {
+            hi = i;
+            high = x;
+          }
         }
       }
       const k = start / B;
       lows[k] = lo;
       highs[k] = hi;
       sums[k + 1] = sum;
+      const low = v[lo];
+      const high = v[hi];
       if (k % B === 0 || low < groupLow) {
         groupLo = lo;
         groupLow = low;
