@@ -68,8 +68,10 @@ function emptyColumns(layout) {
 // Times [from, from + count) from their bytes at `offset` in `buffer`.
 function putTimes(layout, columns, from, count, buffer, offset) {
   const stored = new layout.TimeArray(buffer, offset, count);
+  const t = columns.t;
   if (columns.steps) columns.steps.putSeconds(from, stored, layout.base);
-  else columns.t.set(stored, from);
+  else if (layout.TimeArray === Float64Array) t.set(stored, from);
+  else for (let i = 0; i < count; i++) t[from + i] = layout.base + 1000 * stored[i];
 }
 
 function putVolts(layout, columns, from, count, buffer, offset) {

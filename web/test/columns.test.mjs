@@ -33,10 +33,11 @@ describe('columns', () => {
     for (const [voltType, decimals, scale] of [
       ['i16', 2, 100],
       ['i32', 4, 10000],
+      ['f64', 0, 1],
     ]) {
       const file = columnsFile({
         times: [0, 1, -60, 86400, 2 ** 31 - 1, 3],
-        volts: texts.map((text) => Math.round(Number(text) * scale)),
+        volts: texts.map((text) => (voltType === 'f64' ? Number(text) : Math.round(Number(text) * scale))),
         timeType: 'i32',
         voltType,
         decimals,
