@@ -51,9 +51,13 @@ QStringList dailyLogsOf(const std::string& path, const std::string& folder)
 }
 
 struct Figures {
-    std::vector<double> total, build, stall, allPss, growth;
+    std::vector<double> total, build, stall, allPss, growth, document, columns, drawnMark, signal;
     void add(const Outcome& o)
     {
+        document.push_back(o.page.start);
+        columns.push_back(o.page.columns);
+        drawnMark.push_back(o.page.drawn);
+        signal.push_back(o.page.signal);
         total.push_back(o.total);
         build.push_back(o.build);
         stall.push_back(o.longestStall);
@@ -66,6 +70,9 @@ struct Figures {
             "  %-26s %6.2f s to drawn (build %.2f s), longest stall %.3f s; peaks: all processes %.0f MB "
             "PSS, the program %.0f MB above its RSS before\n",
             what, median(total), median(build), median(stall), median(allPss) / kMB, median(growth) / kMB);
+        std::printf("  %-26s after the build: document %.3f s, columns in %.3f s, drawn mark %.3f s, "
+                    "chartDrawn %.3f s\n",
+            "", median(document), median(columns), median(drawnMark), median(signal));
     }
 };
 

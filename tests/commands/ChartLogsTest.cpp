@@ -291,39 +291,44 @@ TEST_F(OnePassTest, AllocationFailedInTheLoadNamesTheLog)
         std::size_t failAt = 0;
     };
 
-    tarnwick::RunState state;
-    startWorld(state);
-    tarnwick::openAndAddLogs(program_, state, desktop_, { logs_.at("a"), logs_.at("b") });
-    const std::string mergedBefore = readFile(merged()), pageBefore = readFile(page());
     struct Case {
         const char* what;
         std::vector<std::string> logs;
         bool ontoChart;
         std::string named;
-        std::vector<std::size_t> failAt; // a log of its own reports only its conversion
+        std::size_t fewestReports; // how many a load must make; the conversion's depend on timing
     };
     const std::vector<Case> cases {
-        { "one log opened", { logs_.at("c") }, false, logs_.at("c"), { 1 } },
-        { "many logs opened", { logs_.at("c"), logs_.at("a") }, false, merged(), { 1, 2, 3 } },
-        { "logs added", { logs_.at("c") }, true, merged(), { 1, 2 } },
+        { "one log opened", { logs_.at("c") }, false, logs_.at("c"), 1 },
+        { "many logs opened", { logs_.at("c"), logs_.at("a") }, false, merged(), 2 },
+        { "logs added", { logs_.at("c") }, true, merged(), 1 },
     };
     for (const Case& c : cases) {
-        for (const std::size_t failAt : c.failAt) {
+        // A chart of two logs merged, made afresh: the load that gets through changes it.
+        tarnwick::RunState state;
+        startWorld(state);
+        tarnwick::openAndAddLogs(program_, state, desktop_, { logs_.at("a"), logs_.at("b") });
+        const std::string mergedBefore = readFile(merged()), pageBefore = readFile(page());
+        // Every report the load makes in turn, until one load ends before failing.
+        std::size_t failAt = 1;
+        for (; failAt < 100; ++failAt) {
             SCOPED_TRACE(std::string(c.what) + ", report " + std::to_string(failAt));
             tarnwick::RunState tried = state;
             StarvedDesktop starved(trash_);
             starved.failAt = failAt;
             try {
                 tarnwick::openAndAddLogs(program_, tried, starved, c.logs, c.ontoChart);
-                ADD_FAILURE() << "no error";
             } catch (const tarnwick::Error& error) {
                 EXPECT_EQ(std::string(error.what()), "Not enough memory to chart \"" + c.named + "\"");
+                // Nothing half-made is left as the chart or the merged log.
+                EXPECT_EQ(readFile(merged()), mergedBefore);
+                EXPECT_EQ(readFile(page()), pageBefore);
+                EXPECT_TRUE(starved.navigations.empty());
+                continue;
             }
-            // Nothing half-made is left as the chart or the merged log.
-            EXPECT_EQ(readFile(merged()), mergedBefore);
-            EXPECT_EQ(readFile(page()), pageBefore);
-            EXPECT_TRUE(starved.navigations.empty());
+            break;
         }
+        EXPECT_GT(failAt, c.fewestReports) << c.what;
     }
 }
 

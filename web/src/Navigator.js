@@ -32,10 +32,11 @@ export class Navigator {
   /**
    * Mounts into the chart's root. view: the shared View, which the window follows and moves;
    * data: the series; opts: the chart's options; frame: where it goes (see place);
-   * onDraw(): called after each draw of the strip.
+   * onDraw(): called after each draw of the strip; first: the plot's first decimation
+   * ({ min, max, columns, d }), taken over where it is the strip's.
    */
-  constructor(root, { view, data, opts, frame, onDraw }) {
-    Object.assign(this, { root, view, data, opts, frame, onDraw });
+  constructor(root, { view, data, opts, frame, onDraw, first }) {
+    Object.assign(this, { root, view, data, opts, frame, onDraw, first });
     if (opts.navigator.enabled) {
       this.host = el('div', 'tw-nav', root);
       this.host.style.top = frame.navTop + 'px';
@@ -69,7 +70,13 @@ export class Navigator {
   plotData(widthCss) {
     const { data, view } = this;
     const columns = Math.max(1, Math.round(widthCss * uPlot.pxRatio));
-    return data.length ? decimate(data, view.full.min, view.full.max, columns) : { x: [], y: [] };
+    const { min, max } = view.full;
+    const first = this.first;
+    this.first = undefined;
+    if (first && first.min === min && first.max === max && first.columns === columns) {
+      return { x: first.d.x.slice(), y: first.d.y.slice() };
+    }
+    return data.length ? decimate(data, min, max, columns) : { x: [], y: [] };
   }
 
   plotOptions() {

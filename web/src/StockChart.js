@@ -85,7 +85,9 @@ export class StockChart {
     });
     if (opts.navigator.enabled || opts.scrollbar.enabled) {
       const onDraw = () => this.checkDrawn();
-      this.navigator = new Navigator(root, { view: this.view, data: this.data, opts, frame: this.frame(h), onDraw });
+      // The plot starts on the whole log: the strip's drawing is the plot's first one.
+      const first = { min: this.view.min, max: this.view.max, columns: this.drawnColumns, d };
+      this.navigator = new Navigator(root, { view: this.view, data: this.data, opts, frame: this.frame(h), onDraw, first });
     }
     // After the navigator's: its window has moved by the time the plot has drawn.
     this.view.onChange(() => this.redraw());
@@ -151,6 +153,7 @@ export class StockChart {
     const d = this.data.length ? decimate(this.data, min, max, columns) : { x: [], y: [] };
     this.updateYRange(d.yMin, d.yMax);
     this.drawn = d;
+    this.drawnColumns = columns;
     return d;
   }
 

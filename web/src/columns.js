@@ -23,6 +23,9 @@ const powersOfTen = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9];
 const timeForms = [Float64Array, Int32Array];
 const voltForms = [Float64Array, Int16Array, Int32Array];
 
+import { TimeSteps } from './gaps.js';
+import { PyramidBase, stretchStep } from './pyramid.js';
+
 const padded = (bytes) => Math.ceil(bytes / 8) * 8;
 // Readings a range request carries at least: each request costs a round trip.
 const fewestReadingsARequest = 1 << 17;
@@ -49,38 +52,34 @@ export function columnsLayout(buffer, name = 'the columns file') {
   return { n, TimeArray, VoltArray, power, base, voltAt, size: voltAt + n * VoltArray.BYTES_PER_ELEMENT };
 }
 
-// The columns being filled, and what the times tell so far.
+const whole = (layout) => layout.TimeArray !== Float64Array && layout.VoltArray !== Float64Array;
+
+// The columns being filled. Whole seconds and counts of decimals are never gaps: what the
+// series needs to know of them (whether the times rise, their closest step, the stretches
+// without readings, the index's lowest levels) is then found piece by piece as they are
+// written, while the rest is still on its way.
 function emptyColumns(layout) {
-  return { t: new Float64Array(layout.n), v: new Float64Array(layout.n), ordered: true, closest: Infinity };
+  const t = new Float64Array(layout.n);
+  const v = new Float64Array(layout.n);
+  if (!whole(layout)) return { t, v };
+  return { t, v, steps: new TimeSteps(t), base: new PyramidBase(v) };
 }
 
-// Times [from, from + count) from their bytes at `offset` in `buffer`; whole seconds also tell
-// whether they rise and their closest positive distance.
+// Times [from, from + count) from their bytes at `offset` in `buffer`.
 function putTimes(layout, columns, from, count, buffer, offset) {
   const stored = new layout.TimeArray(buffer, offset, count);
   const t = columns.t;
-  if (layout.TimeArray === Float64Array) {
-    t.set(stored, from);
-    return;
-  }
-  const base = layout.base;
-  let ordered = true;
-  let closest = Infinity;
-  let previous = count ? stored[0] : 0;
-  for (let i = 0; i < count; i++) {
-    const s = stored[i];
-    t[from + i] = base + 1000 * s;
-    const d = s - previous;
-    if (d < 0) ordered = false;
-    else if (d > 0 && d < closest) closest = d;
-    previous = s;
-  }
-  columns.ordered = columns.ordered && ordered;
-  columns.closest = Math.min(columns.closest, closest * 1000);
+  if (columns.steps) columns.steps.putSeconds(from, stored, layout.base);
+  else if (layout.TimeArray === Float64Array) t.set(stored, from);
+  else for (let i = 0; i < count; i++) t[from + i] = layout.base + 1000 * stored[i];
 }
 
 function putVolts(layout, columns, from, count, buffer, offset) {
   const stored = new layout.VoltArray(buffer, offset, count);
+  if (columns.base) {
+    columns.base.putCounts(from, stored, layout.power);
+    return;
+  }
   const v = columns.v;
   if (layout.VoltArray === Float64Array) {
     v.set(stored, from);
@@ -90,25 +89,22 @@ function putVolts(layout, columns, from, count, buffer, offset) {
   for (let i = 0; i < count; i++) v[from + i] = stored[i] / power;
 }
 
-// The columns once every stretch is in; `starts` are where the stretches begin. Whole seconds
-// and counts of decimals are never gaps: the series then need not look the readings over.
-function finished(layout, columns, starts) {
-  const { t, v } = columns;
-  if (layout.TimeArray === Float64Array || layout.VoltArray === Float64Array) return { t, v, known: undefined };
-  let { ordered, closest } = columns;
-  for (const i of starts) {
-    if (i === 0 || i >= t.length) continue;
-    const d = t[i] - t[i - 1];
-    if (d < 0) ordered = false;
-    else if (d > 0 && d < closest) closest = d;
-  }
-  return { t, v, known: { ordered, closest } };
+// The columns once every piece is in, with what the pieces told (see parseColumns).
+function finished(columns) {
+  const { t, v, steps, base } = columns;
+  if (!steps) return { t, v, known: undefined };
+  const { ordered, closest } = steps.rise();
+  // Sorting would reorder them: what was found in file order is then of no use.
+  if (!ordered) return { t, v, known: { ordered, closest } };
+  return { t, v, known: { ordered, closest, base, noReadings: steps.gaps() } };
 }
 
 /**
  * Times and values from a whole columns file's bytes, and, where the file tells, what the
- * series would otherwise find out in a pass of its own (`known`: whether the times rise and
- * their closest positive distance; every reading a number); throws on a file that is not one.
+ * series would otherwise find out in passes of its own (`known`: whether the times rise and
+ * their closest positive distance, every reading a number; for rising times also the lowest
+ * level of the index, `base`, and the stretches without readings, `noReadings`); throws on a
+ * file that is not one.
  */
 export function parseColumns(buffer, name = 'the columns file') {
   const layout = columnsLayout(buffer, name);
@@ -118,7 +114,7 @@ export function parseColumns(buffer, name = 'the columns file') {
   const columns = emptyColumns(layout);
   putTimes(layout, columns, 0, layout.n, buffer, headerBytes);
   putVolts(layout, columns, 0, layout.n, buffer, layout.voltAt);
-  return finished(layout, columns, [0]);
+  return finished(columns);
 }
 
 /**
@@ -165,8 +161,8 @@ export async function loadColumns(name, base = document.baseURI) {
 
   const { n, TimeArray, VoltArray, voltAt } = layout;
   const columns = emptyColumns(layout);
-  const step = Math.max(fewestReadingsARequest, Math.ceil(n / piecesAtOnce));
-  const starts = [];
+  // Pieces start on the index's blocks, so each adds its own part of it.
+  const step = Math.ceil(Math.max(fewestReadingsARequest, n / piecesAtOnce) / stretchStep) * stretchStep;
   const pieces = [];
   const piece = (at, width, count, put, from) =>
     getBytes(url, [at, at + count * width]).then(({ bytes }) => {
@@ -177,10 +173,9 @@ export async function loadColumns(name, base = document.baseURI) {
     });
   for (let from = 0; from < n; from += step) {
     const count = Math.min(step, n - from);
-    starts.push(from);
     pieces.push(piece(headerBytes + from * TimeArray.BYTES_PER_ELEMENT, TimeArray.BYTES_PER_ELEMENT, count, putTimes, from));
     pieces.push(piece(voltAt + from * VoltArray.BYTES_PER_ELEMENT, VoltArray.BYTES_PER_ELEMENT, count, putVolts, from));
   }
   await Promise.all(pieces);
-  return finished(layout, columns, starts);
+  return finished(columns);
 }

@@ -106,6 +106,112 @@ export function findGaps(t, n) {
   return new Gaps(starts, ends, threshold);
 }
 
+/**
+ * What the steps between successive times tell, found stretch by stretch as the times are
+ * written, in any order: whether they rise, their closest positive step, and the gaps. The
+ * usual interval is guessed from the first stretch, each stretch counts its steps against the
+ * guess and keeps those beyond its threshold, and the end proves the guess (the lower median
+ * is the one value that passes) or falls back to findGaps: the gaps are findGaps' own.
+ */
+export class TimeSteps {
+  constructor(t) {
+    this.t = t;
+    this.ordered = true;
+    this.closest = Infinity;
+    this.guess = undefined;
+    this.steps = 0;
+    this.below = 0;
+    this.upTo = 0;
+    this.at = []; // indices i of steps t[i] - t[i - 1] beyond the threshold
+    this.starts = [];
+  }
+
+  /** Writes times [from, from + seconds.length) as base + 1000 × seconds and takes their steps. */
+  putSeconds(from, seconds, base) {
+    const t = this.t;
+    const count = seconds.length;
+    if (!count) return;
+    this.starts.push(from);
+    if (this.guess === undefined) {
+      const sample = [];
+      const every = Math.max(1, Math.floor(count / SAMPLE));
+      for (let i = 1; i < count; i += every) {
+        const d = base + 1000 * seconds[i] - (base + 1000 * seconds[i - 1]);
+        if (d > 0) sample.push(d);
+      }
+      this.guess = sample.length ? selectKth(sample, (sample.length - 1) >>> 1) : 0;
+      this.threshold = Math.max(GAP_FACTOR * this.guess, SHORTEST_GAP);
+    }
+    const { guess, threshold, at } = this;
+    let ordered = true;
+    let closest = this.closest;
+    let steps = 0;
+    let below = 0;
+    let upTo = 0;
+    let previous = base + 1000 * seconds[0];
+    t[from] = previous;
+    for (let i = 1; i < count; i++) {
+      const x = base + 1000 * seconds[i];
+      t[from + i] = x;
+      const d = x - previous;
+      previous = x;
+      if (d > 0) {
+        if (d < closest) closest = d;
+        steps++;
+        if (d <= guess) {
+          upTo++;
+          if (d < guess) below++;
+        } else if (d > threshold) at.push(from + i);
+      } else if (d < 0) ordered = false;
+    }
+    this.ordered = this.ordered && ordered;
+    this.closest = closest;
+    this.steps += steps;
+    this.below += below;
+    this.upTo += upTo;
+  }
+
+  // The steps into each stretch, once the times before them are in.
+  joinStretches() {
+    const { t, guess, threshold, at } = this;
+    for (const i of this.starts) {
+      if (i === 0 || i >= t.length) continue;
+      const d = t[i] - t[i - 1];
+      if (d > 0) {
+        if (d < this.closest) this.closest = d;
+        this.steps++;
+        if (d <= guess) {
+          this.upTo++;
+          if (d < guess) this.below++;
+        } else if (d > threshold) at.push(i);
+      } else if (d < 0) this.ordered = false;
+    }
+    this.starts = [];
+  }
+
+  /** Once every stretch is in: whether the times rise, their closest positive step (Infinity for none). */
+  rise() {
+    this.joinStretches();
+    return { ordered: this.ordered, closest: this.closest };
+  }
+
+  /** The gaps once every stretch is in; the times must rise. */
+  gaps() {
+    this.joinStretches();
+    const t = this.t;
+    const m = this.steps;
+    if (!m) return new Gaps([], [], undefined);
+    const k = (m - 1) >>> 1;
+    if (!(this.below <= k && k < this.upTo)) return findGaps(t, t.length);
+    const at = this.at.sort((a, b) => a - b);
+    return new Gaps(
+      at.map((i) => t[i - 1]),
+      at.map((i) => t[i]),
+      this.threshold,
+    );
+  }
+}
+
 // First index in the sorted a whose value is > x (or >= x with `orEqual`).
 function bound(a, x, orEqual) {
   let lo = 0;

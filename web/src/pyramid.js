@@ -6,6 +6,9 @@
 
 const B = 16;
 
+/** Readings a stretch given to PyramidBase starts on a multiple of: whole blocks of blocks. */
+export const stretchStep = B * B;
+
 // Is reading j lower than reading i? Ties go to the earlier one; a number beats a gap.
 function lower(v, j, i) {
   const a = v[j];
@@ -20,25 +23,48 @@ function higher(v, j, i) {
 }
 
 export class Pyramid {
-  constructor(v) {
+  /** `base`: its lowest level already built, for values without gaps (see PyramidBase). */
+  constructor(v, base = undefined) {
     this.v = v;
     this.n = v.length;
     this.lows = [];
     this.highs = [];
-    this.buildBase();
-    let lows = this.lows[0];
-    let highs = this.highs[0];
+    if (base && base.v === v && base.complete) {
+      this.lows.push(base.lows);
+      this.highs.push(base.highs);
+      this.sums = base.sums;
+      this.counts = null;
+      if (base.lows.length > B) {
+        this.lows.push(base.lows1);
+        this.highs.push(base.highs1);
+      }
+    } else {
+      this.buildBase();
+    }
+    let lows = this.lows[this.lows.length - 1];
+    let highs = this.highs[this.highs.length - 1];
     while (lows.length > B) {
       const m = Math.ceil(lows.length / B);
       const nextLows = new Uint32Array(m);
       const nextHighs = new Uint32Array(m);
       for (let k = 0; k < m; k++) {
         const end = Math.min(lows.length, (k + 1) * B);
+        // Later items are later readings, so a tie keeps the one held.
         let lo = lows[k * B];
         let hi = highs[k * B];
+        let low = v[lo];
+        let high = v[hi];
         for (let j = k * B + 1; j < end; j++) {
-          if (lower(v, lows[j], lo)) lo = lows[j];
-          if (higher(v, highs[j], hi)) hi = highs[j];
+          const a = v[lows[j]];
+          if (a < low || (low !== low && a === a)) {
+            lo = lows[j];
+            low = a;
+          }
+          const b = v[highs[j]];
+          if (b > high || (high !== high && b === b)) {
+            hi = highs[j];
+            high = b;
+          }
         }
         nextLows[k] = lo;
         nextHighs[k] = hi;
@@ -191,5 +217,140 @@ export class Pyramid {
       i--;
     }
     return -1;
+  }
+}
+
+/**
+ * The two lowest levels of a Pyramid over counts of decimals (never gaps), built stretch by
+ * stretch as the counts arrive, in any order, while the values are written: little is left
+ * once the last is in. Stretches start on a multiple of `stretchStep`. The running sums
+ * advance in reading order as soon as the stretches before are in, so they add up exactly as
+ * the Pyramid's own build would.
+ */
+export class PyramidBase {
+  constructor(v) {
+    this.v = v;
+    this.n = v.length;
+    const m = Math.ceil(this.n / B);
+    this.lows = new Uint32Array(m);
+    this.highs = new Uint32Array(m);
+    this.lows1 = new Uint32Array(Math.ceil(m / B));
+    this.highs1 = new Uint32Array(Math.ceil(m / B));
+    this.sums = new Float64Array(m + 1);
+    this.summed = 0; // blocks whose sums are in
+    this.sum = 0;
+    this.waiting = new Map(); // first block of a stretch not yet summed -> its end block
+  }
+
+  /** Writes values [from, from + counts.length) as counts / power and indexes them. */
+  putCounts(from, counts, power) {
+    const { v, lows, highs, lows1, highs1, sums, n } = this;
+    const count = counts.length;
+    if (from % stretchStep !== 0 || (count % stretchStep !== 0 && from + count !== n)) {
+      throw new Error('a stretch off the blocks');
+    }
+    // A 16-bit count's value is looked up rather than divided: the same double, sooner.
+    const short = counts instanceof Int16Array;
+    if (short && this.power !== power) {
+      this.power = power;
+      this.values = new Float64Array(65536);
+      for (let c = -32768; c < 32768; c++) this.values[c + 32768] = c / power;
+    }
+    const values = this.values;
+    const summing = from / B === this.summed;
+    let sum = this.sum;
+    // Lowest and highest of the current group of B blocks: the level above.
+    let groupLo = from;
+    let groupHi = from;
+    let groupLow = NaN;
+    let groupHigh = NaN;
+    for (let start = from, end = from + count; start < end; start += B) {
+      const stop = Math.min(end, start + B);
+      let lo;
+      let hi;
+      if (short) {
+        // Counts in the same order as their values; a key of count and place in the block
+        // finds the first lowest and first highest without a branch.
+        let low = 0x7fffffff;
+        let high = -0x80000000;
+        for (let i = start; i < stop; i++) {
+          const c = counts[i - from];
+          const x = values[c + 32768];
+          v[i] = x;
+          sum += x;
+          const o = i - start;
+          low = Math.min(low, (c << 4) | o);
+          high = Math.max(high, (c << 4) | (15 - o));
+        }
+        lo = start + (low & 15);
+        hi = start + 15 - (high & 15);
+      } else {
+        lo = start;
+        hi = start;
+        let low = Infinity;
+        let high = -Infinity;
+        for (let i = start; i < stop; i++) {
+          const x = counts[i - from] / power;
+          v[i] = x;
+          sum += x;
+          if (x < low) {
+            lo = i;
+            low = x;
+          }
+          if (x > high) {
+            hi = i;
+            high = x;
+          }
+        }
+      }
+      const k = start / B;
+      lows[k] = lo;
+      highs[k] = hi;
+      sums[k + 1] = sum;
+      const low = v[lo];
+      const high = v[hi];
+      if (k % B === 0 || low < groupLow) {
+        groupLo = lo;
+        groupLow = low;
+      }
+      if (k % B === 0 || high > groupHigh) {
+        groupHi = hi;
+        groupHigh = high;
+      }
+      if (k % B === B - 1 || stop === end) {
+        lows1[(k / B) | 0] = groupLo;
+        highs1[(k / B) | 0] = groupHi;
+      }
+    }
+    const k1 = Math.ceil((from + count) / B);
+    if (summing) {
+      this.sum = sum;
+      this.summed = k1;
+    } else {
+      this.waiting.set(from / B, k1);
+    }
+    this.addUp();
+  }
+
+  // Sums of the stretches that came early, once those before them are in.
+  addUp() {
+    const { v, sums, n } = this;
+    let sum = this.sum;
+    while (this.waiting.has(this.summed)) {
+      const k1 = this.waiting.get(this.summed);
+      this.waiting.delete(this.summed);
+      for (let k = this.summed; k < k1; k++) {
+        const end = Math.min(n, (k + 1) * B);
+        for (let i = k * B; i < end; i++) sum += v[i];
+        sums[k + 1] = sum;
+      }
+      this.summed = k1;
+    }
+    this.sum = sum;
+  }
+
+  /** True once every reading is in. */
+  get complete() {
+    return this.summed === this.lows.length;
   }
 }

@@ -49,13 +49,15 @@ export function prepareSeries(points) {
  * The arrays may be taken over (sorted or cleaned in place). Readings whose time is not a
  * finite number are dropped and values that are not finite become gaps, as for points.
  * `known`, for columns of finite numbers only: whether the times rise and their closest
- * positive distance, which spares a pass over them.
+ * positive distance, which spares a pass over them; for rising times it may also bring the
+ * index's lowest level (`base`, see PyramidBase) and the stretches without readings
+ * (`noReadings`), found as the columns came in.
  */
 export function seriesFromColumns(times, values, known = undefined) {
   let t = times;
   let v = values;
   const n = t.length;
-  if (known) return known.ordered ? describedSeries(t, v, known.closest) : sortedSeries(t, v);
+  if (known) return known.ordered ? describedSeries(t, v, known.closest, known) : sortedSeries(t, v);
   let dropped = false;
   // A single log comes in time order: the same pass then finds the closest distance, and
   // neither the sort nor its pass over the times is needed.
@@ -100,10 +102,10 @@ function sortedSeries(times, values) {
 }
 
 // The sorted columns with what the chart needs to know of them; `closest` is their closest
-// positive distance (Infinity for none).
-function describedSeries(t, v, closest) {
+// positive distance (Infinity for none); `found`, what is already known of them.
+function describedSeries(t, v, closest, found = {}) {
   const n = t.length;
-  const index = new Pyramid(v);
+  const index = new Pyramid(v, found.base);
   const vMin = n ? v[index.argMin(0, n)] : NaN;
   const vMax = n ? v[index.argMax(0, n)] : NaN;
   return {
@@ -111,7 +113,7 @@ function describedSeries(t, v, closest) {
     v,
     length: n,
     gaps: n - index.count(0, n),
-    noReadings: findGaps(t, n),
+    noReadings: found.noReadings || findGaps(t, n),
     index,
     closest: Number.isFinite(closest) ? closest : undefined,
     tMin: n ? t[0] : undefined,

@@ -33,10 +33,11 @@ describe('columns', () => {
     for (const [voltType, decimals, scale] of [
       ['i16', 2, 100],
       ['i32', 4, 10000],
+      ['f64', 0, 1],
     ]) {
       const file = columnsFile({
         times: [0, 1, -60, 86400, 2 ** 31 - 1, 3],
-        volts: texts.map((text) => Math.round(Number(text) * scale)),
+        volts: texts.map((text) => (voltType === 'f64' ? Number(text) : Math.round(Number(text) * scale))),
         timeType: 'i32',
         voltType,
         decimals,
@@ -53,8 +54,10 @@ describe('columns', () => {
       for (const key of ['length', 'gaps', 'closest', 'tMin', 'tMax', 'vMin', 'vMax']) assert.equal(a[key], b[key], key);
       assert.deepEqual([...a.t], [...b.t]);
       assert.deepEqual([...a.v], [...b.v]);
+      for (const key of ['starts', 'ends', 'threshold']) assert.deepEqual(a.noReadings[key], b.noReadings[key], key);
+      for (const key of ['lows', 'highs', 'sums', 'counts']) assert.deepEqual(a.index[key], b.index[key], key);
     };
-    for (const times of [[0, 1, 1, 3, 10], [5, 1, 2, 2, 9], [7, 7, 7, 7, 7], [4], []]) {
+    for (const times of [[0, 1, 1, 3, 10], [5, 1, 2, 2, 9], [7, 7, 7, 7, 7], [4], [], [0, 1, 2, 3, 700, 701, 702]]) {
       const file = columnsFile({
         times,
         volts: times.map((s) => 1200 + s),

@@ -1,7 +1,7 @@
 // Finding the stretches without readings, without a browser.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { findGaps, gapLength, selectKth, shadeGaps, usualInterval } from '../src/gaps.js';
+import { TimeSteps, findGaps, gapLength, selectKth, shadeGaps, usualInterval } from '../src/gaps.js';
 import { prepareSeries } from '../src/series.js';
 
 const T0 = Date.UTC(2026, 2, 9, 0, 0, 0);
@@ -40,6 +40,47 @@ describe('selection', () => {
       const sorted = [...a].sort((x, y) => x - y);
       for (const k of [0, (a.length - 1) >>> 1, a.length - 1]) {
         assert.equal(selectKth(Float64Array.from(a), k), sorted[k], `k ${k} of ${a.length}`);
+      }
+    }
+  });
+});
+
+describe('steps found as the times arrive', () => {
+  it('tell what findGaps and a pass over the times tell, whatever order the stretches come in', () => {
+    const base = T0;
+    // Seconds; the stretches are 1000 readings.
+    const logs = {
+      'one a second with gaps': Array.from({ length: 5000 }, (_, i) => i + (i >= 1200 ? 600 : 0) + (i >= 3999 ? 86400 : 0)),
+      'a gap on the seam of two stretches': Array.from({ length: 3000 }, (_, i) => i + (i >= 2000 ? 3600 : 0)),
+      'a first stretch slower than the rest': Array.from({ length: 4000 }, (_, i) => (i < 1000 ? 30 * i : 30000 + i)),
+      'repeated times': Array.from({ length: 3500 }, (_, i) => Math.floor(i / 3) * 5 + (i > 2000 ? 900 : 0)),
+      'all at one time': Array(2500).fill(7),
+      'out of order': Array.from({ length: 3000 }, (_, i) => (i < 1500 ? i + 1500 : i - 1500)),
+      'one reading': [42],
+      none: [],
+    };
+    for (const [name, seconds] of Object.entries(logs)) {
+      const secs = Int32Array.from(seconds);
+      const t = Float64Array.from(secs, (s) => base + 1000 * s);
+      let ordered = true;
+      let closest = Infinity;
+      for (let i = 1; i < t.length; i++) {
+        const d = t[i] - t[i - 1];
+        if (d < 0) ordered = false;
+        else if (d > 0 && d < closest) closest = d;
+      }
+      const starts = [];
+      for (let from = 0; from < secs.length; from += 1000) starts.push(from);
+      for (const order of [starts, [...starts].reverse()]) {
+        const steps = new TimeSteps(new Float64Array(secs.length));
+        for (const from of order) steps.putSeconds(from, secs.subarray(from, from + 1000), base);
+        const at = `${name}, from ${order.slice(0, 2)}`;
+        assert.deepEqual(steps.t, t, at);
+        assert.deepEqual(steps.rise(), { ordered, closest }, at);
+        if (!ordered) continue;
+        const found = steps.gaps();
+        const expected = findGaps(t, t.length);
+        assert.deepEqual([found.starts, found.ends, found.threshold], [expected.starts, expected.ends, expected.threshold], at);
       }
     }
   });

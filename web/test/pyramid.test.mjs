@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { decimate, decimateIndexed, decimateLinear } from '../src/decimate.js';
-import { Pyramid } from '../src/pyramid.js';
+import { Pyramid, PyramidBase, stretchStep } from '../src/pyramid.js';
 import { lowerBound, upperBound } from '../src/search.js';
 import { prepareSeries } from '../src/series.js';
 
@@ -141,6 +141,40 @@ describe('min/max index', () => {
     assert.deepEqual([p.firstValue(0, 100), p.lastValue(0, 100), p.firstValue(41, 70)], [40, 70, -1]);
     assert.equal(v[p.argMin(0, 40)], NaN, 'a range of gaps only yields a gap');
     assert.equal(p.argMin(5, 5), -1);
+  });
+});
+
+describe('index built as counts arrive', () => {
+  it('is the index built at once, whatever order the stretches come in', () => {
+    for (const n of [0, 1, stretchStep - 1, stretchStep, stretchStep + 1, 3 * stretchStep + 77, 20 * stretchStep + 5]) {
+      const r = random(n + 3);
+      // Coarse counts, so that ties are everywhere.
+      const counts = Int16Array.from({ length: n }, (_, i) => (i % 500 === 0 ? -32768 : Math.round(r() * 8) + 1200));
+      const power = 100;
+      const expected = new Pyramid(Float64Array.from(counts, (c) => c / power));
+      for (const width of [stretchStep, 3 * stretchStep]) {
+        const starts = [];
+        for (let from = 0; from < n; from += width) starts.push(from);
+        for (const order of [starts, [...starts].reverse(), starts.map((_, i) => starts[(i * 5) % starts.length])]) {
+          const v = new Float64Array(n);
+          const base = new PyramidBase(v);
+          for (const from of new Set(order)) base.putCounts(from, counts.subarray(from, Math.min(n, from + width)), power);
+          const p = new Pyramid(v, base);
+          const at = `${n} readings in stretches of ${width}, from ${order.slice(0, 3)}`;
+          assert.deepEqual(v, expected.v, at);
+          assert.deepEqual(p.lows, expected.lows, at);
+          assert.deepEqual(p.highs, expected.highs, at);
+          assert.deepEqual(p.sums, expected.sums, at);
+          assert.equal(p.counts, null, at);
+        }
+      }
+    }
+  });
+
+  it('takes stretches only on whole blocks of blocks', () => {
+    const base = new PyramidBase(new Float64Array(3 * stretchStep));
+    assert.throws(() => base.putCounts(16, new Int16Array(stretchStep), 1), /off the blocks/);
+    assert.throws(() => base.putCounts(0, new Int16Array(stretchStep + 16), 1), /off the blocks/);
   });
 });
 
