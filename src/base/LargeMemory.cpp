@@ -45,4 +45,21 @@ void releasePages(const void* data, std::size_t size)
 #endif
 }
 
+void populatePages(const void* data, std::size_t size)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // Whole pages around the stretch: populating changes no byte, so a page shared with
+    // bytes in use is safe to take in.
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = start & ~(pageSize - 1);
+    const std::uintptr_t last = (start + size + pageSize - 1) & ~(pageSize - 1);
+    if (size != 0)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 } // namespace tarnwick

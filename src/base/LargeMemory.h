@@ -13,4 +13,9 @@ void adviseHugePages(void* data, std::size_t size);
 /// that will not be read again: they read as zeros afterwards. Only advice, like the above.
 void releasePages(const void* data, std::size_t size);
 
+/// Backs the pages of a stretch of a buffer with memory now, leaving what they hold as it
+/// is, so that a thread writing there later takes no faults: first touches are dear, and
+/// taken on another thread they cost the writer nothing. Only advice, like the above.
+void populatePages(const void* data, std::size_t size);
+
 } // namespace tarnwick

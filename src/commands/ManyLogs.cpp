@@ -139,7 +139,12 @@ public:
         return ended_ && ready_.empty();
     }
     std::exception_ptr readFailure() const { return readFailure_; }
-    std::exception_ptr writeFailure() const { return writeFailure_; }
+    /// What writing the merged log ran into so far; all of it once every batch is given.
+    std::exception_ptr writeFailure() const
+    {
+        std::lock_guard lock(mutex_);
+        return writeFailure_;
+    }
     /// Puts the merged log in place, once all is read and converted.
     void commit() { file_->commit(); }
 
@@ -184,7 +189,9 @@ private:
     void read()
     {
         try {
-            file_.emplace(merged_);
+            ReplacingFile::Options options;
+            options.direct = true;
+            file_.emplace(merged_, options);
         } catch (const Error&) {
             writeFailure_ = std::current_exception();
         }
@@ -215,24 +222,24 @@ private:
                 fatal_ = true;
                 break;
             }
+            // Handed on first, so that the batch converts while it is written: it goes back
+            // to free_ then, but only this thread takes it from there, once it is written.
+            const MergedText* read = batch.get();
             bool writing;
             {
                 std::lock_guard lock(mutex_);
                 writing = writing_ && !writeFailure_;
+                ready_.push_back(std::move(batch));
             }
-            if (writing && batch->parts() > 0) {
+            changed_.notify_all();
+            if (writing && read->parts() > 0) {
                 try {
-                    file_->write(batch->view());
+                    file_->write(read->view());
                 } catch (const Error&) {
                     std::lock_guard lock(mutex_);
                     writeFailure_ = std::current_exception();
                 }
             }
-            {
-                std::lock_guard lock(mutex_);
-                ready_.push_back(std::move(batch));
-            }
-            changed_.notify_all();
             if (failed)
                 break;
         }
@@ -444,7 +451,9 @@ private:
         }
         std::size_t done = 0;
         while (done < text.size()) {
-            const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+            // In slices, as OutputFile writes: large writes take large pages, dear to touch first.
+            const ssize_t wrote
+                = ::write(fd, text.data() + done, std::min<std::size_t>(text.size() - done, 256u << 10));
             if (wrote < 0 && errno == EINTR)
                 continue;
             if (wrote <= 0) {

@@ -220,29 +220,59 @@ TEST_F(CreateHighChartTest, FailuresLeaveThePreviousPage)
 
 TEST_F(CreateHighChartTest, FullDiskGivesStreamWriteErrorAndKeepsThePreviousPage)
 {
-    std::string content;
-    for (int i = 0; i < 20000; ++i)
-        content += "21/02/2020 14:05:30,12.64\r\n";
-    const std::string logPath = log(content);
     const std::string pagePath = chartPagePath(folder_.path());
-
-    // No page yet, then a page from an earlier call: neither a cut-off page nor a
-    // temporary file is left.
-    for (const bool earlierPage : { false, true }) {
-        SCOPED_TRACE(earlierPage ? "earlier page" : "no page");
-        if (earlierPage)
-            build("21/02/2020 14:05:30,12.64");
-        const std::string before = earlierPage ? page() : "";
-        EXPECT_EQ(
-            test::runWithFileSizeLimit(65536,
-                [&] { return test::thrownMessage([&] { CreateHighChart(folder_.path(), logPath, {}); }); }),
-            "Stream write error");
-        EXPECT_EQ(fs::exists(pagePath), earlierPage);
-        if (earlierPage) {
-            EXPECT_EQ(page(), before);
+    // A log converted on one thread, and one large enough for several, its page written on
+    // a thread of its own and the disk full early in it, then near its end.
+    struct Case {
+        int lines;
+        rlim_t limit;
+    };
+    for (const Case c : { Case { 20000, 65536 }, Case { 200000, 2 << 20 }, Case { 200000, 7000000 } }) {
+        std::string content;
+        for (int i = 0; i < c.lines; ++i)
+            content += "21/02/2020 14:05:30,12.64\r\n";
+        const std::string logPath = log(content);
+        // No page yet, then a page from an earlier call: neither a cut-off page nor a
+        // temporary file is left.
+        for (const bool earlierPage : { false, true }) {
+            SCOPED_TRACE(std::to_string(c.lines) + " lines, " + (earlierPage ? "earlier page" : "no page"));
+            if (earlierPage)
+                build("21/02/2020 14:05:30,12.64");
+            else
+                fs::remove(pagePath);
+            const std::string before = earlierPage ? page() : "";
+            EXPECT_EQ(test::runWithFileSizeLimit(c.limit,
+                          [&] {
+                              return test::thrownMessage(
+                                  [&] { CreateHighChart(folder_.path(), logPath, {}); });
+                          }),
+                "Stream write error");
+            EXPECT_EQ(fs::exists(pagePath), earlierPage);
+            if (earlierPage) {
+                EXPECT_EQ(page(), before);
+            }
+            EXPECT_EQ(test::temporaryFilesIn(folder_.path()), std::vector<std::string> {});
         }
-        EXPECT_EQ(test::temporaryFilesIn(folder_.path()), std::vector<std::string> {});
     }
+}
+
+// An earlier page changed since it was laid out is told before a line of the added text
+// fails in a later piece, as the page is written on a thread of its own; that page stays.
+TEST_F(CreateHighChartTest, ChangedEarlierPageComesBeforeALaterLineThatFails)
+{
+    const std::string pagePath = chartPagePath(folder_.path());
+    const BuiltChart earlier = CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64\r\n"), {});
+    ASSERT_TRUE(earlier.layout.extendable);
+    test::writeFile(pagePath, page() + " ");
+    const std::string changed = page();
+    std::string added;
+    for (int i = 0; i < 200000; ++i)
+        added += "21/02/2020 14:05:31,12.64\r\n";
+    added += "21/02/2020 14:05:32,x\r\n";
+    EXPECT_THROW(
+        ExtendHighChart(folder_.path(), earlier.layout, earlier.fast.get(), added, earlier.first), StalePage);
+    EXPECT_EQ(page(), changed);
+    EXPECT_EQ(test::temporaryFilesIn(folder_.path()), std::vector<std::string> {});
 }
 
 } // namespace
