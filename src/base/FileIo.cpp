@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +19,6 @@ constexpr std::size_t kBufferSize = 1 << 20;
 // large one costs far more to touch first than as many small ones where the machine gives
 // its free memory back to a host: a megabyte at a time writes at a third of the speed.
 constexpr std::size_t kWriteSlice = 256u << 10;
-// Writes past the page cache go in blocks of this size, aligned to this.
-constexpr std::size_t kDirectBlock = std::size_t { 4 } << 20;
-constexpr std::size_t kDirectAlign = 4096;
 
 void writeAll(int fd, const char* data, std::size_t left)
 {
@@ -108,24 +103,10 @@ OutputFile::OutputFile(const std::string& path)
     buffer_.reserve(kBufferSize);
 }
 
-OutputFile::OutputFile(int fd, bool direct)
+OutputFile::OutputFile(int fd)
     : fd_(fd)
 {
     buffer_.reserve(kBufferSize);
-#if defined(O_DIRECT)
-    const int flags = direct ? ::fcntl(fd_, F_GETFL) : -1;
-    if (flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0) {
-        block_.reset(static_cast<char*>(::operator new (kDirectBlock, std::align_val_t { kDirectAlign })));
-        direct_ = true;
-    }
-#else
-    (void)direct;
-#endif
-}
-
-void OutputFile::FreeAligned::operator()(char* block) const
-{
-    ::operator delete (block, std::align_val_t { kDirectAlign });
 }
 
 OutputFile::~OutputFile()
@@ -136,19 +117,6 @@ OutputFile::~OutputFile()
 
 void OutputFile::write(std::string_view bytes)
 {
-    size_ += bytes.size();
-    if (direct_) {
-        while (!bytes.empty() && direct_) {
-            const std::size_t taken = std::min(bytes.size(), kDirectBlock - filled_);
-            std::memcpy(block_.get() + filled_, bytes.data(), taken);
-            filled_ += taken;
-            bytes.remove_prefix(taken);
-            if (filled_ == kDirectBlock)
-                writeDirect(kDirectBlock);
-        }
-        if (bytes.empty())
-            return;
-    }
     if (buffer_.size() + bytes.size() > kBufferSize)
         flushBuffer();
     if (bytes.size() >= kBufferSize)
@@ -168,45 +136,8 @@ void OutputFile::flushBuffer()
     buffer_.clear();
 }
 
-// Writes the first `size` bytes of the block, a whole number of aligned blocks; where the
-// file system refuses that or writes less, the rest goes through the page cache.
-void OutputFile::writeDirect(std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = ::write(fd_, block_.get() + done, size - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0 && errno != EINVAL)
-            throw WriteError(errno);
-        if (wrote <= 0 || static_cast<std::size_t>(wrote) % kDirectAlign != 0) {
-            done += wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
-            std::memmove(block_.get(), block_.get() + done, size - done);
-            filled_ = size - done;
-            return dropDirect();
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    filled_ = 0;
-}
-
-void OutputFile::dropDirect()
-{
-#if defined(O_DIRECT)
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT);
-#endif
-    direct_ = false;
-    writeAll(fd_, block_.get(), filled_);
-    filled_ = 0;
-    block_.reset();
-}
-
 void OutputFile::sync()
 {
-    if (direct_)
-        dropDirect();
     flushBuffer();
     if (::fsync(fd_) != 0)
         throw WriteError(errno);
@@ -214,14 +145,6 @@ void OutputFile::sync()
 
 void OutputFile::close()
 {
-    if (direct_ && filled_ > 0) {
-        // The last block padded to its whole size, then cut back.
-        const std::size_t padded = (filled_ + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
-        std::memset(block_.get() + filled_, 0, padded - filled_);
-        writeDirect(padded);
-        if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0)
-            throw WriteError(errno);
-    }
     flushBuffer();
     const int fd = fd_;
     fd_ = -1;

@@ -3,7 +3,6 @@
 #include "base/Error.h"
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,9 +39,7 @@ class OutputFile {
 public:
     explicit OutputFile(const std::string& path);
     /// Takes over `fd`, a file already open for writing; closed like one created here.
-    /// With `direct`, the bytes go past the page cache where the file system takes that
-    /// (see ReplacingFile::Options::direct), else as without.
-    explicit OutputFile(int fd, bool direct = false);
+    explicit OutputFile(int fd);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -55,21 +52,10 @@ public:
     void close();
 
 private:
-    struct FreeAligned {
-        void operator()(char* block) const;
-    };
-
     void flushBuffer();
-    void writeDirect(std::size_t size);
-    // Writes what the direct block holds through the page cache, and all after it.
-    void dropDirect();
 
     int fd_ = -1;
     std::string buffer_;
-    bool direct_ = false;
-    std::unique_ptr<char, FreeAligned> block_; ///< with `direct_`, the bytes not yet written
-    std::size_t filled_ = 0;
-    std::size_t size_ = 0; ///< bytes written in all
 };
 
 } // namespace tarnwick

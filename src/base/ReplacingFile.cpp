@@ -63,7 +63,7 @@ ReplacingFile::ReplacingFile(const std::string& path, Options options)
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.mode);
         if (fd >= 0) {
             temporary_ = std::move(name);
-            file_.emplace(fd, options.direct && !options.durable);
+            file_.emplace(fd);
             return;
         }
         if (errno != EEXIST)

@@ -26,11 +26,6 @@ public:
         /// written is refused, a device or a pipe is written straight into. Without it the
         /// rename replaces whatever is there but a folder.
         bool likeOpening = true;
-        /// For a large file written once and not read back soon: its bytes go past the
-        /// page cache where the file system takes that. Pages of cache are memory first
-        /// touched, dearer than the disk's time where free memory goes back to a host.
-        /// Not with `durable`.
-        bool direct = false;
     };
 
     explicit ReplacingFile(const std::string& path)

@@ -11,11 +11,7 @@
 #include "chart/SeriesText.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
-#include <fcntl.h>
-#include <memory>
-#include <new>
 #include <optional>
 #include <sys/stat.h>
 #include <tuple>
@@ -38,10 +34,7 @@ public:
     {
         try {
             template_.emplace(readChartTemplate(programFolder, &builtIn_));
-            // A page of a large log is hundreds of megabytes, read back only by an Add.
-            ReplacingFile::Options options;
-            options.direct = true;
-            file_.emplace(path_, options);
+            file_.emplace(path_);
         } catch (const Error&) {
             fault_ = std::current_exception();
         }
@@ -157,14 +150,8 @@ private:
             throw StalePage();
         }
         put(parts_[0]);
-        bool copied = false;
-        try {
-            copied = copyPast(fd, p.seriesBegin, p.seriesEnd - 2);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        for (std::size_t at = p.seriesBegin; !copied && at < p.seriesEnd - 2; at += kStretch) {
+        constexpr std::size_t kStretch = std::size_t { 8 } << 20;
+        for (std::size_t at = p.seriesBegin; at < p.seriesEnd - 2; at += kStretch) {
             if (!readAt(at, std::min(kStretch, p.seriesEnd - 2 - at))) {
                 ::close(fd);
                 throw StalePage();
@@ -173,57 +160,6 @@ private:
         }
         ::close(fd);
     }
-
-    // Puts the earlier page's bytes from `begin` to `end` in place, read past the page cache
-    // as that page was written; false, nothing put, where the file system does not take that.
-    bool copyPast(int fd, std::size_t begin, std::size_t end)
-    {
-#if defined(O_DIRECT)
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0)
-            return false;
-        constexpr std::size_t kAlign = 4096;
-        const std::unique_ptr<char, AlignedFree> block(
-            static_cast<char*>(::operator new (kStretch, std::align_val_t { kAlign })));
-        std::size_t at = begin;
-        while (at < end) {
-            const std::size_t from = at / kAlign * kAlign;
-            std::size_t got = 0;
-            while (got < kStretch && from + got < end) {
-                const ssize_t done
-                    = preadRetrying(fd, block.get() + got, kStretch - got, static_cast<off_t>(from + got));
-                if (done < 0 && errno == EINVAL && at == begin && got == 0) {
-                    if (::fcntl(fd, F_SETFL, flags) != 0)
-                        throw StalePage();
-                    return false;
-                }
-                if (done <= 0 || static_cast<std::size_t>(done) % kAlign != 0) {
-                    // Short only at the file's end, which lies beyond `end`.
-                    if (done > 0 && from + got + static_cast<std::size_t>(done) >= end) {
-                        got += static_cast<std::size_t>(done);
-                        break;
-                    }
-                    throw StalePage();
-                }
-                got += static_cast<std::size_t>(done);
-            }
-            const std::size_t until = std::min(end, from + got);
-            putSeries(std::string_view(block.get() + (at - from), until - at));
-            at = until;
-        }
-        return true;
-#else
-        (void)fd;
-        (void)begin;
-        (void)end;
-        return false;
-#endif
-    }
-
-    struct AlignedFree {
-        void operator()(char* block) const { ::operator delete (block, std::align_val_t { 4096 }); }
-    };
-    static constexpr std::size_t kStretch = std::size_t { 8 } << 20;
 
     void putSeries(std::string_view bytes)
     {

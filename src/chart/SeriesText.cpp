@@ -358,8 +358,7 @@ private:
         }
         for (std::vector<double>* column : { &result_.columns.times, &result_.columns.volts }) {
             const std::size_t end = std::min(populated_, reserved_.readings);
-            if ((column->data() == reserved_.times || column->data() == reserved_.volts)
-                && end > column->size())
+            if ((column->data() == reserved_.times || column->data() == reserved_.volts) && end > column->size())
                 releasePages(column->data() + column->size(), (end - column->size()) * sizeof(double));
         }
     }
@@ -376,9 +375,9 @@ private:
     }
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    // Readings a column is touched ahead of the gathering, and in steps of: 8 MB and 1 MB.
-    static constexpr std::size_t kPopulateAhead = std::size_t { 1 } << 20;
-    static constexpr std::size_t kPopulateStep = std::size_t { 128 } << 10;
+    // Readings a column is touched ahead of the gathering, and in steps of: 32 MB and 2 MB.
+    static constexpr std::size_t kPopulateAhead = std::size_t { 4 } << 20;
+    static constexpr std::size_t kPopulateStep = std::size_t { 256 } << 10;
 
     const SeriesWriter& write_;
     const bool columns_;

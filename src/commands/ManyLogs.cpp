@@ -189,9 +189,7 @@ private:
     void read()
     {
         try {
-            ReplacingFile::Options options;
-            options.direct = true;
-            file_.emplace(merged_, options);
+            file_.emplace(merged_);
         } catch (const Error&) {
             writeFailure_ = std::current_exception();
         }
