@@ -358,7 +358,8 @@ private:
         }
         for (std::vector<double>* column : { &result_.columns.times, &result_.columns.volts }) {
             const std::size_t end = std::min(populated_, reserved_.readings);
-            if ((column->data() == reserved_.times || column->data() == reserved_.volts) && end > column->size())
+            if ((column->data() == reserved_.times || column->data() == reserved_.volts)
+                && end > column->size())
                 releasePages(column->data() + column->size(), (end - column->size()) * sizeof(double));
         }
     }
