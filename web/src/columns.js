@@ -6,6 +6,9 @@
 // (doubles of ms, UTC; or int32 seconds after the base), padded to a multiple of 8 bytes,
 // then the volts (doubles; or int16 or int32 counts of 10^-decimals).
 
+import { TimeSteps } from './gaps.js';
+import { PyramidBase, stretchStep } from './pyramid.js';
+
 /** The file name when the series' data stands for a columns file, else undefined. */
 export function columnsName(data) {
   if (data === null || typeof data !== 'object' || Array.isArray(data) || !('tarnwickColumns' in data)) {
@@ -22,9 +25,6 @@ const headerBytes = 32;
 const powersOfTen = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9];
 const timeForms = [Float64Array, Int32Array];
 const voltForms = [Float64Array, Int16Array, Int32Array];
-
-import { TimeSteps } from './gaps.js';
-import { PyramidBase, stretchStep } from './pyramid.js';
 
 const padded = (bytes) => Math.ceil(bytes / 8) * 8;
 // Readings a range request carries at least: each request costs a round trip.
