@@ -29,6 +29,8 @@ const voltForms = [Float64Array, Int16Array, Int32Array];
 const padded = (bytes) => Math.ceil(bytes / 8) * 8;
 // Readings a range request carries at least: each request costs a round trip.
 const fewestReadingsARequest = 1 << 17;
+// What the first request asks for: the header, and a small chart's whole file with it.
+const firstBytes = 1 << 20;
 // Requests in flight at once for each column: the view's pipe carries one request's bytes in
 // small steps, each waiting for the page to take the last, so several at once go faster.
 const piecesAtOnce = 8;
@@ -143,8 +145,9 @@ function getBytes(url, range) {
 }
 
 /**
- * Loads a columns file relative to the page: its header, then both columns in pieces, several
- * requests at once, each piece put in place as it comes.
+ * Loads a columns file relative to the page: its first megabyte, all of a small chart's file;
+ * for a bigger one both columns then in pieces, several requests at once, each piece put in
+ * place as it comes.
  */
 export async function loadColumns(name, base = document.baseURI) {
   let url;
@@ -154,8 +157,8 @@ export async function loadColumns(name, base = document.baseURI) {
     throw new Error(`the columns file "${name}" has no valid address`);
   }
   const what = `the columns file ${url}`;
-  const head = await getBytes(url, [0, headerBytes]);
-  if (head.size === undefined) return parseColumns(head.bytes, what);
+  const head = await getBytes(url, [0, firstBytes]);
+  if (head.size === undefined || head.bytes.byteLength === head.size) return parseColumns(head.bytes, what);
   const layout = columnsLayout(head.bytes, what);
   if (head.size !== layout.size) throw new Error(`${what} holds ${head.size} bytes, not the ${layout.size} of its header`);
 
