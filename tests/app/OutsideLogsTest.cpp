@@ -413,7 +413,7 @@ void OutsideLogsTest::aLoadStopsAndLeavesEverythingAsItWas_data()
 void OutsideLogsTest::aLoadStopsAndLeavesEverythingAsItWas()
 {
     QFETCH(bool, byClosing);
-    // Big enough that the load is still reading when the window first shows how far it is.
+    // Big enough that the load is still going when the window first shows how far it is.
     const QStringList logs = dailyLogs(1);
     MessageBoxCatcher boxes;
     TForm1 form(program_->path().toStdString());
@@ -431,7 +431,9 @@ void OutsideLogsTest::aLoadStopsAndLeavesEverythingAsItWas()
     QTimer probe;
     probe.setInterval(5);
     connect(&probe, &QTimer::timeout, &form, [&] {
-        if (stopped || !status->text().startsWith("Reading "))
+        // Any progress text: on a small machine the reading may be over before one shows.
+        const QString text = status->text();
+        if (stopped || !(text.startsWith("Reading ") || text.startsWith("Converting ")))
             return;
         stopped = true;
         if (byClosing)
