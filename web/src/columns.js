@@ -36,7 +36,7 @@ const firstBytes = 1 << 20;
 const piecesAtOnce = 8;
 
 /** What the header of a columns file says: the forms, the number of readings, where each column starts. */
-export function columnsLayout(buffer, name = 'the columns file') {
+function columnsLayout(buffer, name = 'the columns file') {
   const size = buffer.byteLength;
   const header = size >= headerBytes ? new DataView(buffer, 0, headerBytes) : undefined;
   const magic = header && String.fromCharCode(...new Uint8Array(buffer, 0, 4));
