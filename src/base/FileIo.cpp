@@ -15,11 +15,6 @@ namespace tarnwick {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
-// The most handed to one write. The page cache takes pages as large as the write, and a
-// large one costs far more to touch first than as many small ones where the machine gives
-// its free memory back to a host: a megabyte at a time writes at a third of the speed.
-constexpr std::size_t kWriteSlice = 256u << 10;
-
 void writeAll(int fd, const char* data, std::size_t left)
 {
     while (left > 0) {

@@ -32,6 +32,11 @@ private:
     int errnum_;
 };
 
+/// The most handed to one write. The page cache takes pages as large as the write, and a
+/// large one costs far more to touch first than as many small ones where the machine gives
+/// its free memory back to a host: a megabyte at a time writes at a third of the speed.
+inline constexpr std::size_t kWriteSlice = std::size_t { 256 } << 10;
+
 /// A file created anew (replacing any file of that name) and written in order.
 /// Throws "Cannot create file" on creation and WriteError when a write cannot be
 /// completed (a full disk, a size limit).

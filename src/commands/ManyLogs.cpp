@@ -449,9 +449,7 @@ private:
         }
         std::size_t done = 0;
         while (done < text.size()) {
-            // In slices, as OutputFile writes: large writes take large pages, dear to touch first.
-            const ssize_t wrote
-                = ::write(fd, text.data() + done, std::min<std::size_t>(text.size() - done, 256u << 10));
+            const ssize_t wrote = ::write(fd, text.data() + done, std::min(text.size() - done, kWriteSlice));
             if (wrote < 0 && errno == EINTR)
                 continue;
             if (wrote <= 0) {
