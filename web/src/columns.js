@@ -2,9 +2,16 @@
 // series' data is then { tarnwickColumns: "name" }, and the file of that name, relative to the
 // page, holds the columns in as few bytes as give back the same doubles. Its header of 32
 // bytes, little-endian: "TWC1", the times' form, the volts' form and the volts' decimals as
-// 32-bit numbers, then the number of readings and the time base as doubles. Then the times
-// (doubles of ms, UTC; or int32 seconds after the base), padded to a multiple of 8 bytes,
-// then the volts (doubles; or int16 or int32 counts of 10^-decimals).
+// 32-bit numbers, then the number of readings and the time base as doubles. Then the index of
+// each column in steps, padded to a multiple of 8 bytes; then the times (doubles of ms, UTC;
+// int32 seconds after the base; or those seconds in steps), padded to a multiple of 8 bytes,
+// then the volts (doubles; int16 or int32 counts of 10^-decimals; or those counts in steps).
+//
+// A column in steps comes in blocks of 4096 readings, each decoded from a start of 0 on its
+// own; its index holds the uint32 offset in the column of each block and of the last one's
+// end. Times in steps: runs of equal steps of seconds, each the step (zigzag) and the number
+// of readings in the run, both LEB128. Volts in steps: an int8 change of the count per
+// reading, or -128 and the int32 count.
 
 import { TimeSteps } from './gaps.js';
 import { PyramidBase, stretchStep } from './pyramid.js';
@@ -21,10 +28,24 @@ export function columnsName(data) {
 
 const littleEndian = new Uint8Array(new Float64Array([1]).buffer)[7] === 0x3f;
 const headerBytes = 32;
+// Readings in a block of a column in steps: whole stretches for the index.
+const block = 16 * stretchStep;
 // Exact doubles, as the program divides by.
 const powersOfTen = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9];
-const timeForms = [Float64Array, Int32Array];
-const voltForms = [Float64Array, Int16Array, Int32Array];
+// Each form: the numbers it gives (seconds, counts or the doubles themselves) and the bytes of
+// one; 0 for a column in steps.
+const timeForms = [
+  { Numbers: Float64Array, width: 8 },
+  { Numbers: Int32Array, width: 4 },
+  { Numbers: Int32Array, width: 0, decode: secondsFromSteps },
+];
+const voltForms = [
+  { Numbers: Float64Array, width: 8 },
+  { Numbers: Int16Array, width: 2 },
+  { Numbers: Int32Array, width: 4 },
+  { Numbers: Int16Array, width: 0, decode: countsFromSteps },
+  { Numbers: Int32Array, width: 0, decode: countsFromSteps },
+];
 
 const padded = (bytes) => Math.ceil(bytes / 8) * 8;
 // Readings a range request carries at least: each request costs a round trip.
@@ -35,6 +56,57 @@ const firstBytes = 1 << 20;
 // small steps, each waiting for the page to take the last, so several at once go faster.
 const piecesAtOnce = 8;
 
+// Seconds of whole blocks in steps from `bytes` at p into `out`; where they end.
+function secondsFromSteps(bytes, p, out) {
+  const n = out.length;
+  for (let start = 0; start < n; start += block) {
+    const end = Math.min(n, start + block);
+    let s = 0;
+    let i = start;
+    while (i < end) {
+      // Arithmetic rather than bit operations: a step may pass 32 bits.
+      let b = bytes[p++];
+      let z = b & 127;
+      for (let m = 128; b > 127; m *= 128) {
+        b = bytes[p++];
+        z += (b & 127) * m;
+      }
+      const step = z % 2 ? -(z + 1) / 2 : z / 2;
+      b = bytes[p++];
+      let run = b & 127;
+      for (let m = 128; b > 127; m *= 128) {
+        b = bytes[p++];
+        run += (b & 127) * m;
+      }
+      const stop = i + run;
+      if (!(stop <= end)) return Infinity;
+      for (; i < stop; i++) out[i] = s += step;
+    }
+  }
+  return p;
+}
+
+// Counts of whole blocks in steps from `bytes` at p into `out`; where they end.
+function countsFromSteps(bytes, p, out) {
+  const changes = new Int8Array(bytes.buffer, bytes.byteOffset, bytes.length);
+  const n = out.length;
+  for (let start = 0; start < n; start += block) {
+    const end = Math.min(n, start + block);
+    let c = 0;
+    for (let i = start; i < end; i++) {
+      const d = changes[p++];
+      if (d === -128) {
+        c = bytes[p] | (bytes[p + 1] << 8) | (bytes[p + 2] << 16) | (bytes[p + 3] << 24);
+        p += 4;
+      } else {
+        c += d;
+      }
+      out[i] = c;
+    }
+  }
+  return p;
+}
+
 /** What the header of a columns file says: the forms, the number of readings, where each column starts. */
 function columnsLayout(buffer, name = 'the columns file') {
   const size = buffer.byteLength;
@@ -42,19 +114,49 @@ function columnsLayout(buffer, name = 'the columns file') {
   const magic = header && String.fromCharCode(...new Uint8Array(buffer, 0, 4));
   if (magic !== 'TWC1') throw new Error(`${name} is not a columns file`);
   if (!littleEndian) throw new Error(`${name} needs a little-endian machine`);
-  const TimeArray = timeForms[header.getUint32(4, true)];
-  const VoltArray = voltForms[header.getUint32(8, true)];
+  const timeForm = timeForms[header.getUint32(4, true)];
+  const voltForm = voltForms[header.getUint32(8, true)];
   const power = powersOfTen[header.getUint32(12, true)];
   const n = header.getFloat64(16, true);
   const base = header.getFloat64(24, true);
-  if (!TimeArray || !VoltArray || !power || !Number.isSafeInteger(n) || n < 0) {
+  if (!timeForm || !voltForm || !power || !Number.isSafeInteger(n) || n < 0) {
     throw new Error(`${name} has a header this page cannot read`);
   }
-  const voltAt = headerBytes + padded(n * TimeArray.BYTES_PER_ELEMENT);
-  return { n, TimeArray, VoltArray, power, base, voltAt, size: voltAt + n * VoltArray.BYTES_PER_ELEMENT };
+  const blocks = Math.ceil(n / block);
+  const indexEntries = (timeForm.width ? 0 : blocks + 1) + (voltForm.width ? 0 : blocks + 1);
+  const timeAt = headerBytes + padded(4 * indexEntries);
+  if (size < timeAt) return { indexEnd: timeAt };
+  let indexAt = headerBytes;
+  const column = (form, at) => {
+    if (form.width) return { ...form, at, bytes: n * form.width };
+    const offsets = new Uint32Array(buffer, indexAt, blocks + 1);
+    indexAt += 4 * (blocks + 1);
+    return { ...form, at, offsets, bytes: offsets[blocks] };
+  };
+  const times = column(timeForm, timeAt);
+  const volts = column(voltForm, timeAt + padded(times.bytes));
+  return { n, base, power, times, volts, size: volts.at + volts.bytes };
 }
 
-const whole = (layout) => layout.TimeArray !== Float64Array && layout.VoltArray !== Float64Array;
+// Bytes [start, end) in the file of a column's readings [from, from + count): whole blocks for
+// a column in steps.
+function bytesOf(column, from, count) {
+  if (column.width) return [column.at + from * column.width, column.at + (from + count) * column.width];
+  const { at, offsets } = column;
+  return [at + offsets[from / block], at + offsets[Math.ceil((from + count) / block)]];
+}
+
+// A column's readings [from, from + count) as numbers, from their bytes at `offset` in `buffer`.
+function numbersOf(column, from, count, buffer, offset, name) {
+  if (column.width) return new column.Numbers(buffer, offset, count);
+  const [start, end] = bytesOf(column, from, count);
+  const numbers = new column.Numbers(count);
+  const bytes = new Uint8Array(buffer, offset, end - start);
+  if (column.decode(bytes, 0, numbers) !== bytes.length) throw new Error(`${name} has blocks that do not match its index`);
+  return numbers;
+}
+
+const whole = (layout) => layout.times.Numbers !== Float64Array && layout.volts.Numbers !== Float64Array;
 
 // The columns being filled. Whole seconds and counts of decimals are never gaps: what the
 // series needs to know of them (whether the times rise, their closest step, the stretches
@@ -68,22 +170,22 @@ function emptyColumns(layout) {
 }
 
 // Times [from, from + count) from their bytes at `offset` in `buffer`.
-function putTimes(layout, columns, from, count, buffer, offset) {
-  const stored = new layout.TimeArray(buffer, offset, count);
+function putTimes(layout, columns, from, count, buffer, offset, name) {
+  const stored = numbersOf(layout.times, from, count, buffer, offset, name);
   const t = columns.t;
   if (columns.steps) columns.steps.putSeconds(from, stored, layout.base);
-  else if (layout.TimeArray === Float64Array) t.set(stored, from);
+  else if (stored instanceof Float64Array) t.set(stored, from);
   else for (let i = 0; i < count; i++) t[from + i] = layout.base + 1000 * stored[i];
 }
 
-function putVolts(layout, columns, from, count, buffer, offset) {
-  const stored = new layout.VoltArray(buffer, offset, count);
+function putVolts(layout, columns, from, count, buffer, offset, name) {
+  const stored = numbersOf(layout.volts, from, count, buffer, offset, name);
   if (columns.base) {
     columns.base.putCounts(from, stored, layout.power);
     return;
   }
   const v = columns.v;
-  if (layout.VoltArray === Float64Array) {
+  if (stored instanceof Float64Array) {
     v.set(stored, from);
     return;
   }
@@ -110,12 +212,13 @@ function finished(columns) {
  */
 export function parseColumns(buffer, name = 'the columns file') {
   const layout = columnsLayout(buffer, name);
+  if (layout.indexEnd) throw new Error(`${name} holds ${buffer.byteLength} bytes, too few for its index`);
   if (buffer.byteLength !== layout.size) {
     throw new Error(`${name} holds ${buffer.byteLength} bytes, not the ${layout.size} of its header`);
   }
   const columns = emptyColumns(layout);
-  putTimes(layout, columns, 0, layout.n, buffer, headerBytes);
-  putVolts(layout, columns, 0, layout.n, buffer, layout.voltAt);
+  putTimes(layout, columns, 0, layout.n, buffer, layout.times.at, name);
+  putVolts(layout, columns, 0, layout.n, buffer, layout.volts.at, name);
   return finished(columns);
 }
 
@@ -157,27 +260,41 @@ export async function loadColumns(name, base = document.baseURI) {
     throw new Error(`the columns file "${name}" has no valid address`);
   }
   const what = `the columns file ${url}`;
-  const head = await getBytes(url, [0, firstBytes]);
+  let head = await getBytes(url, [0, firstBytes]);
   if (head.size === undefined || head.bytes.byteLength === head.size) return parseColumns(head.bytes, what);
-  const layout = columnsLayout(head.bytes, what);
+  let layout = columnsLayout(head.bytes, what);
+  if (layout.indexEnd) {
+    head = await getBytes(url, [0, layout.indexEnd]);
+    layout = columnsLayout(head.bytes, what);
+  }
   if (head.size !== layout.size) throw new Error(`${what} holds ${head.size} bytes, not the ${layout.size} of its header`);
 
-  const { n, TimeArray, VoltArray, voltAt } = layout;
+  const { n } = layout;
   const columns = emptyColumns(layout);
-  // Pieces start on the index's blocks, so each adds its own part of it.
-  const step = Math.ceil(Math.max(fewestReadingsARequest, n / piecesAtOnce) / stretchStep) * stretchStep;
+  // Pieces start on the blocks of the index and of the columns in steps, so each adds its own
+  // part of the index and decodes on its own.
+  const step = Math.ceil(Math.max(fewestReadingsARequest, n / piecesAtOnce) / block) * block;
   const pieces = [];
-  const piece = (at, width, count, put, from) =>
-    getBytes(url, [at, at + count * width]).then(({ bytes }) => {
-      // The view's scheme may send a little past the range's end: the bytes there are the
-      // file's next ones, and unused.
-      if (bytes.byteLength < count * width) throw new Error(`${what} came short`);
-      put(layout, columns, from, count, bytes, 0);
-    });
+  const piece = (column, put, from, count) => {
+    const [start, end] = bytesOf(column, from, count);
+    // Bytes the first answer holds already are not asked for again.
+    if (end <= head.bytes.byteLength) {
+      put(layout, columns, from, count, head.bytes, start, what);
+      return;
+    }
+    pieces.push(
+      getBytes(url, [start, end]).then(({ bytes }) => {
+        // The view's scheme may send a little past the range's end: the bytes there are the
+        // file's next ones, and unused.
+        if (bytes.byteLength < end - start) throw new Error(`${what} came short`);
+        put(layout, columns, from, count, bytes, 0, what);
+      }),
+    );
+  };
   for (let from = 0; from < n; from += step) {
     const count = Math.min(step, n - from);
-    pieces.push(piece(headerBytes + from * TimeArray.BYTES_PER_ELEMENT, TimeArray.BYTES_PER_ELEMENT, count, putTimes, from));
-    pieces.push(piece(voltAt + from * VoltArray.BYTES_PER_ELEMENT, VoltArray.BYTES_PER_ELEMENT, count, putVolts, from));
+    piece(layout.times, putTimes, from, count);
+    piece(layout.volts, putVolts, from, count);
   }
   await Promise.all(pieces);
   return finished(columns);
