@@ -28,11 +28,22 @@ bool same(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+// std::nearbyint, in the default rounding mode, without a call into the maths library: the
+// columns are encoded a reading at a time while the page waits. Below 2^51 adding 1.5 * 2^52
+// leaves no bits for a fraction, so the sum is rounded to the nearest, ties to even.
+double roundToNearest(double x)
+{
+    constexpr double kNoFraction = 0x1.8p52;
+    if (std::fabs(x) < 0x1p51)
+        return (x + kNoFraction) - kNoFraction;
+    return std::nearbyint(x);
+}
+
 // The page computes time = timeBase + 1000 * s and volts = i / 10^decimals in doubles: each
 // form is taken only where these give back every reading to the bit.
 double secondsOf(double time, double base)
 {
-    return std::nearbyint((time - base) / 1000.0);
+    return roundToNearest((time - base) / 1000.0);
 }
 
 bool timeFits(double time, double base)
@@ -43,7 +54,7 @@ bool timeFits(double time, double base)
 
 double scaledVolts(double volts, std::uint32_t decimals)
 {
-    return std::nearbyint(volts * kPowersOfTen[decimals]);
+    return roundToNearest(volts * kPowersOfTen[decimals]);
 }
 
 bool voltsFit(double volts, std::uint32_t decimals, double& scaled)
@@ -194,6 +205,14 @@ void timeBlock(const double* times, std::size_t begin, std::size_t end, double b
         putLeb128(run, put);
     };
     for (std::size_t i = begin; i < end; ++i) {
+        // Mostly the run goes on: the time the next step gives is the reading's. Below 2^52
+        // ms two seconds give two times, so it is the reading's second, as the plan found it.
+        if (run > 0 && times[i] == base + 1000.0 * static_cast<double>(previous + step)
+            && std::fabs(times[i]) < 0x1p52) {
+            previous += step;
+            ++run;
+            continue;
+        }
         const auto s = static_cast<std::int64_t>(secondsOf(times[i], base));
         const std::int64_t d = s - previous;
         previous = s;

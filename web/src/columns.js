@@ -13,7 +13,7 @@
 // of readings in the run, both LEB128. Volts in steps: an int8 change of the count per
 // reading, or -128 and the int32 count.
 
-import { TimeSteps } from './gaps.js';
+import { TimeSteps, secondsOfRuns } from './gaps.js';
 import { PyramidBase, stretchStep } from './pyramid.js';
 
 /** The file name when the series' data stands for a columns file, else undefined. */
@@ -37,7 +37,7 @@ const powersOfTen = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9];
 const timeForms = [
   { Numbers: Float64Array, width: 8 },
   { Numbers: Int32Array, width: 4 },
-  { Numbers: Int32Array, width: 0, decode: secondsFromSteps },
+  { Numbers: Int32Array, width: 0, decode: runsFromSteps },
 ];
 const voltForms = [
   { Numbers: Float64Array, width: 8 },
@@ -50,17 +50,20 @@ const voltForms = [
 const padded = (bytes) => Math.ceil(bytes / 8) * 8;
 // Readings a range request carries at least: each request costs a round trip.
 const fewestReadingsARequest = 1 << 17;
-// What the first request asks for: the header, and a small chart's whole file with it.
-const firstBytes = 1 << 20;
+// What the first request asks for: the header, with the index and the times in steps of a
+// big chart (a year's take 130 KB), or a small chart's whole file. More would only hold up
+// the requests for the rest, which go faster side by side.
+const firstBytes = 1 << 18;
 // Requests in flight at once for each column: the view's pipe carries one request's bytes in
 // small steps, each waiting for the page to take the last, so several at once go faster.
 const piecesAtOnce = 8;
 
-// Seconds of whole blocks in steps from `bytes` at p into `out`; where they end.
-function secondsFromSteps(bytes, p, out) {
-  const n = out.length;
-  for (let start = 0; start < n; start += block) {
-    const end = Math.min(n, start + block);
+// Seconds of `count` readings, whole blocks in steps, from `bytes` at p: as runs for
+// TimeSteps.putRuns, and where they end; Infinity for bytes that are not such blocks.
+function runsFromSteps(bytes, p, count) {
+  const runs = [];
+  for (let start = 0; start < count; start += block) {
+    const end = Math.min(count, start + block);
     let s = 0;
     let i = start;
     while (i < end) {
@@ -78,12 +81,13 @@ function secondsFromSteps(bytes, p, out) {
         b = bytes[p++];
         run += (b & 127) * m;
       }
-      const stop = i + run;
-      if (!(stop <= end)) return Infinity;
-      for (; i < stop; i++) out[i] = s += step;
+      if (!(run > 0 && i + run <= end)) return { runs, end: Infinity };
+      runs.push(s + step, step, run);
+      s += step * run;
+      i += run;
     }
   }
-  return p;
+  return { runs, end: p };
 }
 
 // Counts of whole blocks in steps from `bytes` at p into `out`; where they end.
@@ -146,13 +150,23 @@ function bytesOf(column, from, count) {
   return [at + offsets[from / block], at + offsets[Math.ceil((from + count) / block)]];
 }
 
-// A column's readings [from, from + count) as numbers, from their bytes at `offset` in `buffer`.
+// A column's readings [from, from + count) as numbers, from their bytes at `offset` in
+// `buffer`; times in steps as runs (see TimeSteps.putRuns).
 function numbersOf(column, from, count, buffer, offset, name) {
   if (column.width) return new column.Numbers(buffer, offset, count);
   const [start, end] = bytesOf(column, from, count);
-  const numbers = new column.Numbers(count);
   const bytes = new Uint8Array(buffer, offset, end - start);
-  if (column.decode(bytes, 0, numbers) !== bytes.length) throw new Error(`${name} has blocks that do not match its index`);
+  let numbers;
+  let decoded;
+  if (column.decode === runsFromSteps) {
+    ({ runs: numbers, end: decoded } = runsFromSteps(bytes, 0, count));
+  } else {
+    // The counts are put in place before the next piece is decoded: one array serves all.
+    if (!(column.scratch?.length >= count)) column.scratch = new column.Numbers(count);
+    numbers = column.scratch.subarray(0, count);
+    decoded = column.decode(bytes, 0, numbers);
+  }
+  if (decoded !== bytes.length) throw new Error(`${name} has blocks that do not match its index`);
   return numbers;
 }
 
@@ -171,8 +185,15 @@ function emptyColumns(layout) {
 
 // Times [from, from + count) from their bytes at `offset` in `buffer`.
 function putTimes(layout, columns, from, count, buffer, offset, name) {
-  const stored = numbersOf(layout.times, from, count, buffer, offset, name);
+  let stored = numbersOf(layout.times, from, count, buffer, offset, name);
   const t = columns.t;
+  if (!ArrayBuffer.isView(stored)) {
+    if (columns.steps) {
+      columns.steps.putRuns(from, stored, layout.base);
+      return;
+    }
+    stored = secondsOfRuns(stored);
+  }
   if (columns.steps) columns.steps.putSeconds(from, stored, layout.base);
   else if (stored instanceof Float64Array) t.set(stored, from);
   else for (let i = 0; i < count; i++) t[from + i] = layout.base + 1000 * stored[i];
@@ -247,6 +268,17 @@ function getBytes(url, range) {
   });
 }
 
+// After the tasks already waiting, such as the arrival of a piece's bytes.
+const nextTask = () =>
+  new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(0);
+  });
+
 /**
  * Loads a columns file relative to the page: its first megabyte, all of a small chart's file;
  * for a bigger one both columns then in pieces, several requests at once, each piece put in
@@ -261,7 +293,13 @@ export async function loadColumns(name, base = document.baseURI) {
   }
   const what = `the columns file ${url}`;
   let head = await getBytes(url, [0, firstBytes]);
-  if (head.size === undefined || head.bytes.byteLength === head.size) return parseColumns(head.bytes, what);
+  // For the benchmarks: the file's size, and its readings.
+  const note = (n) => typeof performance.mark === 'function' && performance.mark(`tarnwick-columns-file ${head.size} ${n}`);
+  if (head.size === undefined || head.bytes.byteLength === head.size) {
+    const read = parseColumns(head.bytes, what);
+    note(read.t.length);
+    return read;
+  }
   let layout = columnsLayout(head.bytes, what);
   if (layout.indexEnd) {
     head = await getBytes(url, [0, layout.indexEnd]);
@@ -270,16 +308,18 @@ export async function loadColumns(name, base = document.baseURI) {
   if (head.size !== layout.size) throw new Error(`${what} holds ${head.size} bytes, not the ${layout.size} of its header`);
 
   const { n } = layout;
+  note(n);
   const columns = emptyColumns(layout);
   // Pieces start on the blocks of the index and of the columns in steps, so each adds its own
   // part of the index and decodes on its own.
   const step = Math.ceil(Math.max(fewestReadingsARequest, n / piecesAtOnce) / block) * block;
   const pieces = [];
+  const atHand = [];
   const piece = (column, put, from, count) => {
     const [start, end] = bytesOf(column, from, count);
     // Bytes the first answer holds already are not asked for again.
     if (end <= head.bytes.byteLength) {
-      put(layout, columns, from, count, head.bytes, start, what);
+      atHand.push(() => put(layout, columns, from, count, head.bytes, start, what));
       return;
     }
     pieces.push(
@@ -295,6 +335,11 @@ export async function loadColumns(name, base = document.baseURI) {
     const count = Math.min(step, n - from);
     piece(layout.times, putTimes, from, count);
     piece(layout.volts, putVolts, from, count);
+  }
+  // Put in place once the rest is asked for, a piece a task, so that the rest keeps coming.
+  for (const put of atHand) {
+    await nextTask();
+    put();
   }
   await Promise.all(pieces);
   return finished(columns);

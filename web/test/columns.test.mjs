@@ -60,15 +60,31 @@ describe('columns', () => {
       for (const key of ['starts', 'ends', 'threshold']) assert.deepEqual(a.noReadings[key], b.noReadings[key], key);
       for (const key of ['lows', 'highs', 'sums', 'counts']) assert.deepEqual(a.index[key], b.index[key], key);
     };
-    const cases = [[0, 1, 1, 3, 10], [5, 1, 2, 2, 9], [7, 7, 7, 7, 7], [4], [], [0, 1, 2, 3, 700, 701, 702]];
-    for (const [times, steps] of [...cases.map((times) => [times, false]), ...cases.map((times) => [times, true])]) {
+    const cases = [
+      [0, 1, 1, 3, 10],
+      [5, 1, 2, 2, 9],
+      [7, 7, 7, 7, 7],
+      [4],
+      [],
+      [0, 1, 2, 3, 700, 701, 702],
+      // Runs of steps past the gaps' threshold, and back.
+      [0, 1, 2, 3, 4, 5, 500, 1000, 1500, 2000, 2001, 2002, 2003],
+      [10, 9, 8, 7, 20, 21, 22],
+    ];
+    // In steps also with a base of part of a ms, where the steps of a run may differ.
+    const forms = [
+      ['i32', 1e12],
+      ['steps', 1e12],
+      ['steps', 1e12 + 0.25],
+    ];
+    for (const [times, timeType, base] of forms.flatMap(([form, base]) => cases.map((times) => [times, form, base]))) {
       const file = columnsFile({
         times,
         volts: times.map((s) => 1200 + s),
-        timeType: steps ? 'steps' : 'i32',
-        voltType: steps ? 'steps16' : 'i16',
+        timeType,
+        voltType: timeType === 'steps' ? 'steps16' : 'i16',
         decimals: 2,
-        base: 1e12,
+        base,
       }).buffer;
       const { t, v, known } = parseColumns(file);
       assert.ok(known, String(times));
