@@ -304,7 +304,7 @@ void planSteps(ColumnsEncoding& encoding, const ChartColumns& columns, unsigned 
         }
     });
     // Taken where the whole file, index and padding and all, comes out smaller.
-    const auto smaller = [&](ColumnsEncoding with) { return with.fileBytes() < encoding.fileBytes(); };
+    const auto smaller = [&](const ColumnsEncoding& with) { return with.fileBytes() < encoding.fileBytes(); };
     if (times) {
         ColumnsEncoding with = encoding;
         with.times = Times::steps;
