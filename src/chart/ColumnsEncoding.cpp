@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -255,9 +256,13 @@ std::size_t encodeColumns(
     return done;
 }
 
-std::shared_ptr<const FastChart> makeFastChart(std::string page, ChartColumns columns, unsigned threads)
+std::shared_ptr<const FastChart> makeFastChart(
+    std::string page, ChartColumns columns, unsigned threads, std::uint64_t grewFrom)
 {
+    static std::atomic<std::uint64_t> lastId = 0;
     auto chart = std::make_shared<FastChart>();
+    chart->id = ++lastId;
+    chart->grewFrom = grewFrom;
     chart->page = std::move(page);
     chart->columns = std::move(columns);
     chart->encoding = planColumns(chart->columns, threads);
