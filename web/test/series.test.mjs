@@ -93,4 +93,56 @@ describe('series preparation', () => {
       assert.deepEqual([...columns.noReadings.starts], [...expected.noReadings.starts], `${name}: gaps`);
     }
   });
+
+  // The page appends added readings to the series it holds (sorted, cleaned) and describes
+  // them anew: that must be the series of all the readings in the file's order.
+  it('describes the held series and added readings as all of them', () => {
+    const cases = {
+      'added after': [
+        [
+          [1000, 1],
+          [2000, 2],
+        ],
+        [
+          [3000, 3],
+          [4000, 4],
+        ],
+      ],
+      'added before, between and at the same times': [
+        [
+          [5000, 1],
+          [1000, 2],
+          [3000, 3],
+          [3000, 4],
+        ],
+        [
+          [3000, 5],
+          [500, 6],
+          [5000, 7],
+          [2000, 8],
+          [3000, 9],
+        ],
+      ],
+      'times and values that are no numbers on both sides': [
+        [
+          [2000, 1],
+          [NaN, 2],
+          [1000, Infinity],
+        ],
+        [
+          [1000, 3],
+          [Infinity, 4],
+          [1500, NaN],
+        ],
+      ],
+    };
+    const described = (s) => ({ t: [...s.t], v: [...s.v], gaps: s.gaps, closest: s.closest, noReadings: [...s.noReadings.starts] });
+    const columns = (points) => [Float64Array.from(points, (p) => p[0]), Float64Array.from(points, (p) => p[1])];
+    for (const [name, [earlier, added]] of Object.entries(cases)) {
+      const held = seriesFromColumns(...columns(earlier));
+      const [t, v] = columns(added);
+      const joined = seriesFromColumns(Float64Array.from([...held.t, ...t]), Float64Array.from([...held.v, ...v]));
+      assert.deepEqual(described(joined), described(seriesFromColumns(...columns([...earlier, ...added]))), name);
+    }
+  });
 });
