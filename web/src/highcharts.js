@@ -3,7 +3,7 @@
 import { columnsName, loadColumns } from './columns.js';
 import { readOptions } from './options.js';
 import { attributes, chartFunction, chartStates, redrawFunction, signalChart } from './pageProtocol.js';
-import { seriesFromColumns } from './series.js';
+import { appendedSeries, seriesFromColumns } from './series.js';
 import { StockChart } from './StockChart.js';
 
 const types = ['StockChart', 'Chart'];
@@ -63,24 +63,11 @@ function drawColumns(element, options, name, from) {
       if (typeof performance.mark === 'function') performance.mark('tarnwick-columns');
       if (element.tarnwickPending !== pending) return;
       element.tarnwickPending = undefined;
-      draw(element, options, held ? seriesFromColumns(...joined(held, t, v)) : seriesFromColumns(t, v, known));
+      draw(element, options, held ? appendedSeries(held, t, v) : seriesFromColumns(t, v, known));
     })
     .catch((error) => {
       if (element.tarnwickPending === pending) fail(error);
     });
-}
-
-// The chart's readings, then the added ones. The chart holds its readings sorted (stably) and
-// cleaned, so sorting and cleaning these gives what the whole file's columns would.
-function joined(held, t, v) {
-  const n = held.length;
-  const tt = new Float64Array(n + t.length);
-  const vv = new Float64Array(n + v.length);
-  tt.set(held.t.subarray(0, n));
-  tt.set(t, n);
-  vv.set(held.v.subarray(0, n));
-  vv.set(v, n);
-  return [tt, vv];
 }
 
 // Draws another columns file in place of the chart drawn from one, as a fresh load of the page
