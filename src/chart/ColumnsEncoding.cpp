@@ -1,5 +1,6 @@
 #include "chart/ColumnsEncoding.h"
 
+#include "base/LargeMemory.h"
 #include "chart/FastChart.h"
 
 #include <algorithm>
@@ -259,8 +260,27 @@ std::size_t encodeColumns(
 std::shared_ptr<const FastChart> makeFastChart(
     std::string page, ChartColumns columns, unsigned threads, std::uint64_t grewFrom)
 {
+    // A year's columns fill hundreds of megabytes; whoever lets go of the chart last, often
+    // the window's thread, need not wait while they are given back.
+    constexpr std::size_t kReleasedInBackground = std::size_t { 1 } << 20;
+    std::shared_ptr<FastChart> chart(new FastChart, [](FastChart* c) {
+        if (c->columns.times.size() < kReleasedInBackground)
+            delete c;
+        else
+            releaseInBackground([c] {
+                // A slice at a time first: unmapping it all at once would hold up every page
+                // fault of the program's other threads, the window's among them.
+                constexpr std::size_t kSlice = std::size_t { 16 } << 20;
+                for (const std::vector<double>* column : { &c->columns.times, &c->columns.volts }) {
+                    const auto* bytes = reinterpret_cast<const char*>(column->data());
+                    const std::size_t size = column->size() * sizeof(double);
+                    for (std::size_t at = 0; at < size; at += kSlice)
+                        releasePages(bytes + at, std::min(kSlice, size - at));
+                }
+                delete c;
+            });
+    });
     static std::atomic<std::uint64_t> lastId = 0;
-    auto chart = std::make_shared<FastChart>();
     chart->id = ++lastId;
     chart->grewFrom = grewFrom;
     chart->page = std::move(page);
