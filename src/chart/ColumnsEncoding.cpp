@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -256,7 +257,8 @@ std::size_t encodeColumns(
     return done;
 }
 
-std::shared_ptr<const FastChart> makeFastChart(std::string page, ChartColumns columns, unsigned threads)
+std::shared_ptr<const FastChart> makeFastChart(
+    std::string page, ChartColumns columns, unsigned threads, std::uint64_t grewFrom)
 {
     // A year's columns fill hundreds of megabytes; whoever lets go of the chart last, often
     // the window's thread, need not wait while they are given back.
@@ -278,6 +280,9 @@ std::shared_ptr<const FastChart> makeFastChart(std::string page, ChartColumns co
                 delete c;
             });
     });
+    static std::atomic<std::uint64_t> lastId = 0;
+    chart->id = ++lastId;
+    chart->grewFrom = grewFrom;
     chart->page = std::move(page);
     chart->columns = std::move(columns);
     chart->encoding = planColumns(chart->columns, threads);

@@ -241,7 +241,8 @@ BuiltChart createFrom(const std::string& programFolder, Text&& text, const First
             log.columns = std::move(columns);
         }
         if (!fastPage.empty())
-            chart.fast = makeFastChart(std::move(fastPage), std::move(log.columns), build.threads);
+            chart.fast = makeFastChart(std::move(fastPage), std::move(log.columns), build.threads,
+                previousFast ? previousFast->id : 0);
     } catch (const ChartError&) {
         throw;
     } catch (const Error& error) {

@@ -3,6 +3,7 @@
 #include "chart/ChartColumns.h"
 #include "chart/ColumnsEncoding.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,10 +16,15 @@ struct FastChart {
     std::string page;
     ChartColumns columns;
     ColumnsEncoding encoding; ///< how the columns file carries `columns`
+    std::uint64_t id = 0; ///< this chart's own, never 0
+    /// The id of the chart whose columns begin this one's (the readings added after them), or 0.
+    std::uint64_t grewFrom = 0;
 };
 
-/// A fast chart of `page` and `columns`, its encoding planned on `threads` (0: one a core).
-std::shared_ptr<const FastChart> makeFastChart(std::string page, ChartColumns columns, unsigned threads = 0);
+/// A fast chart of `page` and `columns`, its encoding planned on `threads` (0: one a core);
+/// `grewFrom`: see FastChart.
+std::shared_ptr<const FastChart> makeFastChart(
+    std::string page, ChartColumns columns, unsigned threads = 0, std::uint64_t grewFrom = 0);
 
 /// What stands for the series text in FastChart::page: an object the chart script resolves
 /// by loading, relative to the page, kColumnsName, the columns file ColumnsEncoding describes.

@@ -147,9 +147,10 @@ function getBytes(url, range) {
 /**
  * Loads a columns file relative to the page: its first megabyte, all of a small chart's file;
  * for a bigger one both columns then in pieces, several requests at once, each piece put in
- * place as it comes.
+ * place as it comes. With `from`, only the readings from that index on, found through the
+ * header (the readings before are already held).
  */
-export async function loadColumns(name, base = document.baseURI) {
+export async function loadColumns(name, base = document.baseURI, { from = 0 } = {}) {
   let url;
   try {
     url = new URL(name, base).href;
@@ -157,28 +158,51 @@ export async function loadColumns(name, base = document.baseURI) {
     throw new Error(`the columns file "${name}" has no valid address`);
   }
   const what = `the columns file ${url}`;
+  if (from) return loadColumnsFrom(url, what, from);
   const head = await getBytes(url, [0, firstBytes]);
   if (head.size === undefined || head.bytes.byteLength === head.size) return parseColumns(head.bytes, what);
   const layout = columnsLayout(head.bytes, what);
   if (head.size !== layout.size) throw new Error(`${what} holds ${head.size} bytes, not the ${layout.size} of its header`);
-
-  const { n, TimeArray, VoltArray, voltAt } = layout;
   const columns = emptyColumns(layout);
+  await loadPieces(url, what, layout, columns, 0);
+  return finished(columns);
+}
+
+// Readings [from, n) into `columns` from index 0, several requests at once.
+function loadPieces(url, what, layout, columns, from) {
+  const { n, TimeArray, VoltArray, voltAt } = layout;
   // Pieces start on the index's blocks, so each adds its own part of it.
-  const step = Math.ceil(Math.max(fewestReadingsARequest, n / piecesAtOnce) / stretchStep) * stretchStep;
+  const step = Math.ceil(Math.max(fewestReadingsARequest, (n - from) / piecesAtOnce) / stretchStep) * stretchStep;
   const pieces = [];
-  const piece = (at, width, count, put, from) =>
+  const piece = (at, width, count, put, to) =>
     getBytes(url, [at, at + count * width]).then(({ bytes }) => {
       // The view's scheme may send a little past the range's end: the bytes there are the
       // file's next ones, and unused.
       if (bytes.byteLength < count * width) throw new Error(`${what} came short`);
-      put(layout, columns, from, count, bytes, 0);
+      put(layout, columns, to, count, bytes, 0);
     });
-  for (let from = 0; from < n; from += step) {
-    const count = Math.min(step, n - from);
-    pieces.push(piece(headerBytes + from * TimeArray.BYTES_PER_ELEMENT, TimeArray.BYTES_PER_ELEMENT, count, putTimes, from));
-    pieces.push(piece(voltAt + from * VoltArray.BYTES_PER_ELEMENT, VoltArray.BYTES_PER_ELEMENT, count, putVolts, from));
+  for (let at = from; at < n; at += step) {
+    const count = Math.min(step, n - at);
+    pieces.push(piece(headerBytes + at * TimeArray.BYTES_PER_ELEMENT, TimeArray.BYTES_PER_ELEMENT, count, putTimes, at - from));
+    pieces.push(piece(voltAt + at * VoltArray.BYTES_PER_ELEMENT, VoltArray.BYTES_PER_ELEMENT, count, putVolts, at - from));
   }
-  await Promise.all(pieces);
-  return finished(columns);
+  return Promise.all(pieces);
+}
+
+// The readings from `from` on, as plain columns: what the pieces could tell is of no use for
+// readings that join others.
+async function loadColumnsFrom(url, what, from) {
+  const head = await getBytes(url, [0, headerBytes]);
+  // A server that sends the whole file.
+  if (head.size === undefined || head.bytes.byteLength === head.size) {
+    const { t, v } = parseColumns(head.bytes, what);
+    if (from > t.length) throw new Error(`${what} holds ${t.length} readings, fewer than the ${from} held`);
+    return { t: t.slice(from), v: v.slice(from), known: undefined };
+  }
+  const layout = columnsLayout(head.bytes, what);
+  if (head.size !== layout.size) throw new Error(`${what} holds ${head.size} bytes, not the ${layout.size} of its header`);
+  if (from > layout.n) throw new Error(`${what} holds ${layout.n} readings, fewer than the ${from} held`);
+  const columns = { t: new Float64Array(layout.n - from), v: new Float64Array(layout.n - from) };
+  await loadPieces(url, what, layout, columns, from);
+  return { t: columns.t, v: columns.v, known: undefined };
 }
