@@ -257,8 +257,7 @@ std::size_t encodeColumns(
     return done;
 }
 
-std::shared_ptr<const FastChart> makeFastChart(
-    std::string page, ChartColumns columns, unsigned threads, std::uint64_t grewFrom)
+std::shared_ptr<const FastChart> makeFastChart(FastChart made, unsigned threads)
 {
     // A year's columns fill hundreds of megabytes; whoever lets go of the chart last, often
     // the window's thread, need not wait while they are given back.
@@ -281,12 +280,26 @@ std::shared_ptr<const FastChart> makeFastChart(
             });
     });
     static std::atomic<std::uint64_t> lastId = 0;
+    *chart = std::move(made);
     chart->id = ++lastId;
-    chart->grewFrom = grewFrom;
-    chart->page = std::move(page);
-    chart->columns = std::move(columns);
     chart->encoding = planColumns(chart->columns, threads);
     return chart;
+}
+
+bool samePageButDate(const FastChart& shown, const FastChart& next)
+{
+    if (shown.date.empty() || next.date.empty())
+        return shown.page == next.page;
+    // Left to right, as the page's split and join do it.
+    std::string replaced;
+    replaced.reserve(next.page.size());
+    std::string_view rest = shown.page;
+    for (std::size_t at = rest.find(shown.date); at != std::string_view::npos; at = rest.find(shown.date)) {
+        replaced.append(rest.substr(0, at)).append(next.date);
+        rest.remove_prefix(at + shown.date.size());
+    }
+    replaced.append(rest);
+    return replaced == next.page;
 }
 
 } // namespace tarnwick

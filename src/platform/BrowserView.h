@@ -96,8 +96,10 @@ private:
     void fail();
     void fitZoom(QSize viewSize);
     /// Has the document shown draw the fast chart served now, as the page at `url` would;
-    /// the first `held` readings of its columns are those of the chart it shows.
-    void drawInPlace(const QUrl& url, std::size_t held);
+    /// the first `held` readings of its columns are those of the chart it shows, and its
+    /// page is the one shown with `shownDate` replaced by `date`.
+    void drawInPlace(
+        const QUrl& url, std::size_t held, const std::string& shownDate, const std::string& date);
     void callChart(const QString& call);
 
     bool closing_ = false;

@@ -35,6 +35,12 @@ std::string logText(const QStringList& lines)
     return text;
 }
 
+std::string replaceText(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 // A reading a minute on 21/02/2020 from `hour`:`firstMinute`:`second` on.
 QStringList minutes(int hour, int firstMinute, int count, int second, double volts)
 {
@@ -502,19 +508,41 @@ void FastChartTest::drawsTheNextChartOfThePageInPlace()
     QCOMPARE(evaluate(*view_, kReadings).toString(), appended->readings);
     QCOMPARE(evaluate(*view_, "document.documentElement.dataset.readout").toString(), appended->readout);
 
-    // From a literal page, and to another day's page, the view navigates.
+    // From a literal page the view navigates.
     QVERIFY(show(grown.fast));
     QVERIFY(!kept());
     QVERIFY(evaluate(*view_, "window.keptDocument = true").toBool());
+    const QString title = QStringLiteral("document.querySelector('.tw-title').textContent");
+    QCOMPARE(evaluate(*view_, title).toString(), QStringLiteral("Battery voltage - 21/02/2020"));
+
+    // Another day's page differs in its title's date alone: drawn in place, with that date.
     QStringList otherDay;
     for (const QString& line : minutes(10, 0, 30, 0, 12.0))
         otherDay << QString(line).replace(QLatin1String("21/02"), QLatin1String("22/02"));
     const tarnwick::BuiltChart other = charted(logText(otherDay));
     QVERIFY(other.fast->page != grown.fast->page);
+    QCOMPARE(other.fast->date, std::string("22/02/2020"));
     const std::optional<Shown> otherShown = show(other.fast);
     QVERIFY(otherShown);
-    QVERIFY(!kept());
+    QVERIFY(kept());
     QCOMPARE(otherShown->count, 30);
+    QCOMPARE(evaluate(*view_, title).toString(), QStringLiteral("Battery voltage - 22/02/2020"));
+    // As the page loaded anew draws it.
+    evaluate(*view_, "location.reload()");
+    QTRY_VERIFY_WITH_TIMEOUT(!kept(), 10000);
+    QVERIFY(view_->waitForChart(30000));
+    QCOMPARE(evaluate(*view_, kReadings).toString(), otherShown->readings);
+    QCOMPARE(evaluate(*view_, "document.documentElement.dataset.readout").toString(), otherShown->readout);
+    QCOMPARE(evaluate(*view_, title).toString(), QStringLiteral("Battery voltage - 22/02/2020"));
+
+    // A page that differs in more than its date is loaded anew.
+    QVERIFY(evaluate(*view_, "window.keptDocument = true").toBool());
+    tarnwick::FastChart retitled = *other.fast;
+    retitled.page = replaceText(retitled.page, "Battery voltage", "Battery volts");
+    const std::optional<Shown> retitledShown = show(tarnwick::makeFastChart(std::move(retitled)));
+    QVERIFY(retitledShown);
+    QVERIFY(!kept());
+    QCOMPARE(evaluate(*view_, title).toString(), QStringLiteral("Battery volts - 22/02/2020"));
 }
 
 QTEST_MAIN(FastChartTest)

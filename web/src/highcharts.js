@@ -53,8 +53,10 @@ export function createChart(element, options) {
 // Loads the columns file `name` (from reading `from` on, the rest being the chart's own) and
 // draws it on `element` with `options`.
 function drawColumns(element, options, name, from) {
-  // The window draws other columns in this chart's place.
-  window[redrawFunction] = (other, at = 0) => redrawColumns(element, options, other, at);
+  // The window draws other columns in this chart's place; another day's page is this one
+  // with the date in its title replaced, and so are its options.
+  window[redrawFunction] = (other, at = 0, shownDate = undefined, date = undefined) =>
+    redrawColumns(element, shownDate && date ? withDate(options, shownDate, date) : options, other, at);
   const pending = (element.tarnwickPending = {});
   const held = from ? element.tarnwickChart.data : undefined;
   loadColumns(name, document.baseURI, { from })
@@ -68,6 +70,15 @@ function drawColumns(element, options, name, from) {
     .catch((error) => {
       if (element.tarnwickPending === pending) fail(error);
     });
+}
+
+// `options` with `shownDate` replaced by `date` in every text, left to right as the window
+// replaced it in the page.
+function withDate(options, shownDate, date) {
+  if (typeof options === 'string') return options.split(shownDate).join(date);
+  if (Array.isArray(options)) return options.map((o) => withDate(o, shownDate, date));
+  if (options === null || typeof options !== 'object') return options;
+  return Object.fromEntries(Object.entries(options).map(([key, o]) => [key, withDate(o, shownDate, date)]));
 }
 
 // Draws another columns file in place of the chart drawn from one, as a fresh load of the page
