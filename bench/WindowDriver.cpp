@@ -43,13 +43,14 @@ namespace {
 constexpr int kWatchMs = 50;
 
 // Runs in every page before its own scripts, in a world of its own: wall-clock times (ms) of
-// the document's start, of DOMContentLoaded and of the page's "drawn" mark.
+// the document's start, of DOMContentLoaded and of the page's "drawn" mark; for a chart drawn
+// in place of another, the first two are when the page began it.
 const char* const kPageClock = R"((function () {
   var b = (window.benchClock = { start: Date.now(), ready: 0, drawn: 0, columns: 0 });
   // When the chart script had the columns, on the same clock as the others.
   b.columnsAt = function () {
-    var e = performance.getEntriesByName('tarnwick-columns')[0];
-    return e ? performance.timeOrigin + e.startTime : 0;
+    var e = performance.getEntriesByName('tarnwick-columns').pop();
+    return e && performance.timeOrigin + e.startTime >= b.start ? performance.timeOrigin + e.startTime : 0;
   };
   // The columns file's size and readings, as the chart script noted them.
   b.columnsFile = function () {
@@ -73,6 +74,8 @@ const char* const kPageClock = R"((function () {
   }, true);
   new MutationObserver(function () {
     if (!b.drawn && document.documentElement.dataset.chart) b.drawn = Date.now();
+    // A chart drawn in place of the one shown: its clock starts when the page clears the mark.
+    else if (b.drawn && !document.documentElement.dataset.chart) b.start = b.ready = Date.now(), b.drawn = 0;
   }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-chart'] });
 })();)";
 

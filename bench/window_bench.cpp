@@ -2,9 +2,9 @@
 // answered, and prints medians of the time from the accepted dialog to the drawn chart (split
 // into the chart build and the browser's part) and the peak memory of the program and of its
 // browser processes: the first Open of a program just started, then warm Opens of the same
-// log, against the same chart page loaded as written (its data literal compiled) and a floor
-// page holding only the data line, all in the same browser view. Figures only; nothing here
-// passes or fails.
+// log (and the same again over the chart it drew), against the same chart page loaded as written (its data
+// literal compiled) and a floor page holding only the data line, all in the same browser view. Figures only;
+// nothing here passes or fails.
 //
 //   window_bench [runs] [readings...]          3 runs of 100k, 1M and 10M readings by default
 #include "BenchLog.h"
@@ -124,7 +124,7 @@ int benchmark(int runs, const std::vector<long>& sizes)
         writeLog(log, readings);
         // The first Open of a program just started, then the same log again in that window.
         Outcome first;
-        std::vector<Outcome> charts, literals, floors;
+        std::vector<Outcome> charts, agains, literals, floors;
         WheelFigures wheel;
         double logBytes = static_cast<double>(fs::file_size(log)), pageBytes = 0;
         {
@@ -134,6 +134,10 @@ int benchmark(int runs, const std::vector<long>& sizes)
             for (int run = 0; run < runs; ++run) {
                 settle(form, window.blankPage);
                 Outcome chart = openThroughMenu(form, sampler, log, 300000);
+                // The same Open again over the chart it drew.
+                Outcome again = openThroughMenu(form, sampler, log, 300000);
+                if (again.drawn)
+                    agains.push_back(again);
                 const std::string page = chartPagePath(form.programFolder());
                 pageBytes = static_cast<double>(fs::file_size(page));
                 // The same page as written, its data literal compiled by the browser.
@@ -179,6 +183,13 @@ int benchmark(int runs, const std::vector<long>& sizes)
         std::printf(
             "  warm Open      %7.2f s from the accepted dialog to drawn: build %.2f s + browser %.2f s\n",
             total, build, m(charts, [](const Outcome& o) { return o.total - o.build; }));
+        if (!agains.empty())
+            std::printf(
+                "  Open over it   %7.2f s from the accepted dialog to drawn: build %.2f s + browser %.2f s "
+                "(the same Open with its chart shown)\n",
+                m(agains, [](const Outcome& o) { return o.total; }),
+                m(agains, [](const Outcome& o) { return o.build; }),
+                m(agains, [](const Outcome& o) { return o.total - o.build; }));
         std::printf("  first Open     %7.2f s after start (%s); first / warm = %.2f\n", first.total,
             first.drawn ? "drawn"
                         : qPrintable(first.error.isEmpty() ? QStringLiteral("not drawn") : first.error),
@@ -200,6 +211,8 @@ int benchmark(int runs, const std::vector<long>& sizes)
                     o.front().page.columnsBytes / o.front().page.columnsReadings);
         };
         clockLine("  chart page", charts);
+        if (!agains.empty())
+            clockLine("  over it", agains);
         clockLine("  literal page", literals);
         clockLine("  floor page", floors);
         std::printf("  floor          %7.2f s to load the data line alone;  drawn / (build + floor) = %.3f\n",

@@ -112,12 +112,20 @@ OutputFile::~OutputFile()
 
 void OutputFile::write(std::string_view bytes)
 {
-    if (buffer_.size() + bytes.size() > kBufferSize)
-        flushBuffer();
-    if (bytes.size() >= kBufferSize)
-        writeAll(fd_, bytes.data(), bytes.size());
-    else
+    if (buffer_.size() + bytes.size() <= kBufferSize) {
         buffer_.append(bytes);
+        return;
+    }
+    // Whole buffers only, so every write starts on a page: one that starts or ends inside
+    // a page costs the system more than copying the bytes once more.
+    const std::size_t room = kBufferSize - buffer_.size();
+    buffer_.append(bytes.substr(0, room));
+    bytes.remove_prefix(room);
+    flushBuffer();
+    const std::size_t whole = bytes.size() / kBufferSize * kBufferSize;
+    if (whole != 0)
+        writeAll(fd_, bytes.data(), whole);
+    buffer_.append(bytes.substr(whole));
 }
 
 void OutputFile::write(const void* data, std::size_t size)

@@ -1,6 +1,8 @@
 #include "base/LargeMemory.h"
 
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -60,6 +62,16 @@ void populatePages(const void* data, std::size_t size)
     (void)data;
     (void)size;
 #endif
+}
+
+void releaseInBackground(std::function<void()> release)
+{
+    try {
+        // Detached: freeing touches nothing else, and the program need not wait for it.
+        std::thread(release).detach();
+    } catch (const std::system_error&) {
+        release();
+    }
 }
 
 } // namespace tarnwick

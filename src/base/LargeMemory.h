@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace tarnwick {
 
@@ -17,5 +18,10 @@ void releasePages(const void* data, std::size_t size);
 /// is, so that a thread writing there later takes no faults: first touches are dear, and
 /// taken on another thread they cost the writer nothing. Only advice, like the above.
 void populatePages(const void* data, std::size_t size);
+
+/// Runs `release`, which frees a large buffer, on a thread of its own: giving hundreds of
+/// megabytes back to the system takes long enough to stall the thread that lets go of them.
+/// Runs it at once where no thread can be started.
+void releaseInBackground(std::function<void()> release);
 
 } // namespace tarnwick

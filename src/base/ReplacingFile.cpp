@@ -1,6 +1,7 @@
 #include "base/ReplacingFile.h"
 
 #include "base/Error.h"
+#include "base/LargeMemory.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -79,6 +80,18 @@ ReplacingFile::~ReplacingFile()
         ::unlink(temporary_.c_str());
 }
 
+void ReplacingFile::removeEarlierFile(off_t size)
+{
+    // A big file's pages go back to the system when its last opening closes: the name
+    // goes now, and the pages on a thread of its own, so the caller does not wait for them.
+    constexpr off_t kBig = off_t { 16 } << 20;
+    const int held = size >= kBig ? ::open(temporary_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+    if (held >= 0)
+        releaseInBackground([held] { ::close(held); });
+}
+
 void ReplacingFile::commit()
 {
     if (temporary_.empty()) {
@@ -96,8 +109,7 @@ void ReplacingFile::commit()
     struct stat info { };
     if (!durable_ && ::lstat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode)
         && ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
+        removeEarlierFile(info.st_size);
         return;
     }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)

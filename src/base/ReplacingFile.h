@@ -44,6 +44,9 @@ public:
     void commit();
 
 private:
+    /// Removes the earlier file, swapped to the temporary's name; `size`: its size.
+    void removeEarlierFile(off_t size);
+
     std::string path_; ///< as the caller named it, for the messages
     std::string target_; ///< the file replaced: `path_`, a link followed
     std::string temporary_; ///< empty when writing straight into `target_`

@@ -41,6 +41,8 @@ public:
     }
 
     bool builtIn() const { return template_ && builtIn_; }
+    /// The date the page's title names.
+    const std::string& date() const { return date_; }
 
     void write(std::string_view series, const std::string& date)
     {
@@ -99,6 +101,7 @@ private:
     void start(const std::string& date)
     {
         started_ = true;
+        date_ = date;
         // The conversion only records plain dates; a first reading recorded elsewhere must
         // not carry anything else into the title's quoted text either.
         if (!isPlainDateText(date)) {
@@ -189,6 +192,7 @@ private:
     std::exception_ptr dateFault_;
     std::exception_ptr writeFault_;
     bool started_ = false;
+    std::string date_;
     std::vector<std::string> parts_; // empty until started, and after a fault
     TextBuffer held_; // for a template with the series more than once
 };
@@ -240,8 +244,14 @@ BuiltChart createFrom(const std::string& programFolder, Text&& text, const First
             }
             log.columns = std::move(columns);
         }
-        if (!fastPage.empty())
-            chart.fast = makeFastChart(std::move(fastPage), std::move(log.columns), build.threads);
+        if (!fastPage.empty()) {
+            FastChart fast;
+            fast.page = std::move(fastPage);
+            fast.date = page.date();
+            fast.columns = std::move(log.columns);
+            fast.grewFrom = previousFast ? previousFast->id : 0;
+            chart.fast = makeFastChart(std::move(fast), build.threads);
+        }
     } catch (const ChartError&) {
         throw;
     } catch (const Error& error) {

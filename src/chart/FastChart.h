@@ -3,6 +3,7 @@
 #include "chart/ChartColumns.h"
 #include "chart/ColumnsEncoding.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,12 +14,22 @@ namespace tarnwick {
 /// as written, with its series text swapped for kColumnsReference, and the readings.
 struct FastChart {
     std::string page;
+    /// The first reading's date, as the page's title names it; empty where it names none.
+    std::string date;
     ChartColumns columns;
     ColumnsEncoding encoding; ///< how the columns file carries `columns`
+    std::uint64_t id = 0; ///< this chart's own, never 0
+    /// The id of the chart whose columns begin this one's (the readings added after them), or 0.
+    std::uint64_t grewFrom = 0;
 };
 
-/// A fast chart of `page` and `columns`, its encoding planned on `threads` (0: one a core).
-std::shared_ptr<const FastChart> makeFastChart(std::string page, ChartColumns columns, unsigned threads = 0);
+/// The fast chart `chart` (its page, date, columns and grewFrom), its encoding planned on
+/// `threads` (0: one a core), with an id of its own.
+std::shared_ptr<const FastChart> makeFastChart(FastChart chart, unsigned threads = 0);
+
+/// Whether `next`'s page is `shown`'s page with `shown`'s date replaced by `next`'s
+/// wherever it stands: what the page's script says then differs in that date alone.
+bool samePageButDate(const FastChart& shown, const FastChart& next);
 
 /// What stands for the series text in FastChart::page: an object the chart script resolves
 /// by loading, relative to the page, kColumnsName, the columns file ColumnsEncoding describes.

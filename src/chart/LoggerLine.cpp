@@ -155,9 +155,22 @@ bool appendLoggerPoint(std::string_view line, TextBuffer& series, ChartColumns* 
     std::memcpy(out, "],", 2);
 
     if (columns) {
-        const int year = twoDigits(p + 6) * 100 + twoDigits(p + 8);
-        columns->times.push_back(
-            dateUtc(year, month - 1, twoDigits(p), twoDigits(p + 11), twoDigits(p + 14), twoDigits(p + 17)));
+        // A day's readings share their date: its start is worked out once for them all.
+        // Whole milliseconds far below 2^53 add up exactly, as in dateUtc.
+        struct DayStart {
+            std::uint64_t head = 0, tail = 0; ///< bytes 0 to 7 and 2 to 9 of "dd/mm/yyyy"
+            double ms = 0;
+            bool known = false;
+        };
+        thread_local DayStart day;
+        const std::uint64_t head = load8(p);
+        const std::uint64_t tail = load8(p + 2);
+        if (!day.known || head != day.head || tail != day.tail) {
+            const int year = twoDigits(p + 6) * 100 + twoDigits(p + 8);
+            day = { head, tail, dateUtc(year, month - 1, twoDigits(p), 0, 0, 0), true };
+        }
+        const int seconds = twoDigits(p + 11) * 3600 + twoDigits(p + 14) * 60 + twoDigits(p + 17);
+        columns->times.push_back(day.ms + 1000.0 * seconds);
         columns->volts.push_back(voltsValue(volts));
     }
     return true;

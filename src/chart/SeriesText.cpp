@@ -94,7 +94,8 @@ public:
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        roomMade_.notify_all();
+        workToDo_.notify_all();
+        textToWrite_.notify_all();
         written_.notify_all();
         writer_ = {};
         workers_.clear();
@@ -112,7 +113,7 @@ public:
             first = pieces_.size();
             splitPieces(text);
         }
-        roomMade_.notify_all();
+        workToDo_.notify_all();
         std::size_t released = 0;
         for (std::size_t i = first; i < pieceCount(); ++i) {
             Slot& slot = slots_[i % window_];
@@ -195,7 +196,7 @@ private:
             std::size_t populate = kNone;
             {
                 std::unique_lock lock(mutex_);
-                roomMade_.wait(lock, [&] {
+                workToDo_.wait(lock, [&] {
                     return stop_ || !toPopulate_.empty()
                         || (next_ < pieces_.size() && next_ < released_ + window_);
                 });
@@ -238,7 +239,7 @@ private:
             Written piece;
             {
                 std::unique_lock lock(mutex_);
-                roomMade_.wait(lock, [&] { return stop_ || !toWrite_.empty(); });
+                textToWrite_.wait(lock, [&] { return stop_ || !toWrite_.empty(); });
                 if (stop_)
                     return;
                 piece = std::move(toWrite_.front());
@@ -260,7 +261,8 @@ private:
                 std::lock_guard lock(mutex_);
                 ++released_;
             }
-            roomMade_.notify_all();
+            // Room for one more piece: one worker is enough to take it.
+            workToDo_.notify_one();
             written_.notify_all();
         }
     }
@@ -320,7 +322,7 @@ private:
             toWrite_.push_back({ index, open, first });
             ++committed_;
         }
-        roomMade_.notify_all();
+        textToWrite_.notify_one();
     }
 
     // Keeps the columns' memory touched a stretch ahead of the gathering, in steps the
@@ -338,7 +340,7 @@ private:
             for (; populated_ < wanted; populated_ += kPopulateStep)
                 toPopulate_.push_back(populated_);
         }
-        roomMade_.notify_all();
+        workToDo_.notify_all();
     }
 
     void populateColumns(std::size_t from)
@@ -406,7 +408,9 @@ private:
     std::atomic<bool> writeFailed_ { false };
 
     std::mutex mutex_;
-    std::condition_variable roomMade_; // for the workers and the writer
+    // Apart, so that waking the writer wakes no worker, and room for a piece only one.
+    std::condition_variable workToDo_; // for the workers
+    std::condition_variable textToWrite_; // for the writer
     std::condition_variable pieceReady_;
     std::condition_variable written_;
     std::size_t next_ = 0;

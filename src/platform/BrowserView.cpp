@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QResizeEvent>
@@ -139,16 +141,55 @@ BrowserView::~BrowserView()
 
 void BrowserView::navigate(const std::string& path, std::shared_ptr<const FastChart> fast)
 {
+    // The same page with other readings: the document shown draws them itself, sparing the
+    // page's start, and, for readings added to those shown, the load of those already held.
+    // Another day's page differs in its title's date alone: the page is told that too.
+    const bool inPlace = fast && shownFast_ && watch_.drawn && !watch_.failed() && path == shownPath_
+        && samePageButDate(*shownFast_, *fast);
+    const std::size_t held = inPlace && fast->grewFrom != 0 && fast->grewFrom == shownFast_->id
+        ? shownFast_->columns.times.size()
+        : 0;
+    const std::string shownDate = inPlace ? shownFast_->date : std::string();
     hasDocument_ = true;
     // A message about the page shown so far must not count for this one.
     ++generation_;
     startOver();
     emit readoutChanged(QString());
+    shownPath_ = path;
+    shownFast_ = fast;
     // Either way through the view's own scheme: a page reads only its own folder's files.
-    if (fast)
+    if (inPlace) {
+        const std::string date = fast->date;
+        drawInPlace(schemeHandler_->show(path, std::move(fast), generation_), held, shownDate, date);
+    } else if (fast)
         load(schemeHandler_->show(path, std::move(fast), generation_));
     else
         load(schemeHandler_->show(path, generation_));
+}
+
+void BrowserView::drawInPlace(
+    const QUrl& url, std::size_t held, const std::string& shownDate, const std::string& date)
+{
+    using namespace pageProtocol;
+    page_->setGeneration(generation_);
+    // A name of this navigation's own: nothing of an earlier chart's file can come from a cache.
+    const QString columns = qText(kColumnsName) + QLatin1Char('?') + generationQuery(generation_);
+    QJsonArray arguments { columns, static_cast<double>(held) };
+    if (!shownDate.empty() && !date.empty() && shownDate != date)
+        arguments << QString::fromStdString(shownDate) << QString::fromStdString(date);
+    const QString function = QStringLiteral("window.") + qText(kRedrawFunction);
+    page_->runJavaScript(
+        QStringLiteral("typeof %1 === 'function' && %1(...%2) === true")
+            .arg(function, QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))),
+        QWebEngineScript::MainWorld, [this, url, generation = generation_](const QVariant& drawing) {
+            if (closing_ || generation != generation_)
+                return;
+            if (drawing.toBool())
+                watchTimeout_.start();
+            else
+                // The page has no chart to draw in place of: it is loaded anew.
+                load(url);
+        });
 }
 
 void BrowserView::startOver()

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -94,6 +95,11 @@ private:
     void startOver();
     void fail();
     void fitZoom(QSize viewSize);
+    /// Has the document shown draw the fast chart served now, as the page at `url` would;
+    /// the first `held` readings of its columns are those of the chart it shows, and its
+    /// page is the one shown with `shownDate` replaced by `date`.
+    void drawInPlace(
+        const QUrl& url, std::size_t held, const std::string& shownDate, const std::string& date);
     void callChart(const QString& call);
 
     bool closing_ = false;
@@ -112,6 +118,8 @@ private:
 
     ChartWatch watch_;
     int generation_ = 0; ///< bumped for every navigation, so stale messages are ignored
+    std::string shownPath_; ///< the page asked for last
+    std::shared_ptr<const FastChart> shownFast_; ///< its fast chart, or null
     int frameRequest_ = 0; ///< bumped for every wait for fresh frames
     QPointer<QObject> watchedSurface_; ///< the widget Qt WebEngine paints the page into
     QSize drawnSize_;

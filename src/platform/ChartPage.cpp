@@ -58,6 +58,16 @@ constexpr const char* kWatcher = R"((function (token, p) {
   }).observe(document, { attributes: true, subtree: true,
     attributeFilter: [p.chartAttribute].concat(p.forwarded.map(function (f) { return f.attribute; })) });
   window[p.framesFunction] = function (n) { afterFrames(function () { tell(p.frames, n + ' ' + viewport()); }); };
+  // The page draws another chart in place: what it tells from now on is that navigation's,
+  // and so is its address, should it be reloaded.
+  window[p.generationFunction] = function (n) {
+    generation = String(n);
+    seen = {};
+    chart = null;
+    var url = new URL(location.href);
+    url.searchParams.set(p.generationItem, generation);
+    history.replaceState(history.state, '', url.href);
+  };
 })('%1', %2);)";
 
 // The protocol's names as the watcher reads them.
@@ -77,6 +87,7 @@ QString watcherNames()
         { "error", qText(wordOf(Message::Error)) },
         { "frames", qText(wordOf(Message::Frames)) },
         { "framesFunction", qText(kFramesFunction) },
+        { "generationFunction", qText(kGenerationFunction) },
         { "forwarded", forwarded },
     };
     return QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact));
@@ -103,6 +114,14 @@ void ChartPage::requestFrames(int frame)
     const QString function = QStringLiteral("window.") + pageProtocol::qText(pageProtocol::kFramesFunction);
     runJavaScript(
         QStringLiteral("%1 && %1(%2)").arg(function).arg(frame), QWebEngineScript::ApplicationWorld);
+}
+
+void ChartPage::setGeneration(int generation)
+{
+    const QString function
+        = QStringLiteral("window.") + pageProtocol::qText(pageProtocol::kGenerationFunction);
+    runJavaScript(
+        QStringLiteral("%1 && %1(%2)").arg(function).arg(generation), QWebEngineScript::ApplicationWorld);
 }
 
 void ChartPage::javaScriptConsoleMessage(

@@ -16,6 +16,9 @@ public:
 
     /// Has the watcher report `frame` once four more frames have passed.
     void requestFrames(int frame);
+    /// Has the watcher take the document shown for navigation `generation` from now on,
+    /// its address included; for a chart drawn in place of the one shown.
+    void setGeneration(int generation);
 
 signals:
     /// What the watcher saw in the document of navigation `generation`, with the message's

@@ -59,8 +59,15 @@ inline constexpr std::string_view kGenerationItem = "view";
 /// The watcher's function the view calls to have frames counted.
 inline constexpr std::string_view kFramesFunction = "tarnwickFrames";
 
+/// The watcher's function that ties the document shown to another navigation's number, for a
+/// chart drawn in place of the one shown.
+inline constexpr std::string_view kGenerationFunction = "tarnwickGeneration";
+
 /// The page's function, in its main world, that returns the chart last drawn (its API).
 inline constexpr std::string_view kChartFunction = "tarnwickChart";
+/// The page's function, in its main world, that draws another columns file in place of the
+/// chart drawn from one: (name, from), see web/src/pageProtocol.js; false where it cannot.
+inline constexpr std::string_view kRedrawFunction = "tarnwickRedraw";
 
 /// The kinds of event marks the chart draws; a mark names its kind by its place here.
 inline constexpr std::string_view kEventKinds[] = { "crank", "flat", "low", "charge", "gap" };

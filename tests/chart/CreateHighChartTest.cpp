@@ -124,6 +124,28 @@ TEST_F(CreateHighChartTest, FastChartIsThePageWithItsSeriesSwappedForTheColumns)
     EXPECT_TRUE(empty->columns.times.empty());
 }
 
+// The view draws only the added readings of a chart that grew from the one it shows.
+TEST_F(CreateHighChartTest, ExtendedFastChartIsTheEarlierOnesColumnsThenTheAddedOnes)
+{
+    const BuiltChart earlier = CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,12.64\r\n"), {});
+    ASSERT_NE(earlier.fast, nullptr);
+    const BuiltChart grown = ExtendHighChart(
+        folder_.path(), earlier.layout, earlier.fast.get(), "21/02/2020 14:05:20,12.5\r\n", earlier.first);
+    ASSERT_NE(grown.fast, nullptr);
+    EXPECT_EQ(grown.fast->page, earlier.fast->page);
+    EXPECT_EQ(grown.fast->columns.times, (std::vector<double> { 1582293930000, 1582293920000 }));
+    EXPECT_EQ(grown.fast->columns.volts, (std::vector<double> { 12.64, 12.5 }));
+    EXPECT_EQ(grown.fast->grewFrom, earlier.fast->id);
+    EXPECT_EQ(earlier.fast->grewFrom, 0u);
+    EXPECT_NE(earlier.fast->id, 0u);
+    EXPECT_NE(grown.fast->id, earlier.fast->id);
+    // The same readings built again are another chart.
+    const auto again = chart(log("21/02/2020 14:05:30,12.64\r\n"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->id, earlier.fast->id);
+    EXPECT_EQ(again->grewFrom, 0u);
+}
+
 TEST_F(CreateHighChartTest, PagesTheFastRoadDoesNotCoverAreLoadedAsWritten)
 {
     EXPECT_EQ(CreateHighChart(folder_.path(), log("21/02/2020 14:05:30,'12.64'"), {}).fast, nullptr);

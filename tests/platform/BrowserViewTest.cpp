@@ -164,7 +164,10 @@ void BrowserViewTest::showsAFastChartThroughItsOwnScheme()
         columns.times.push_back(1582243200000.0 + 1000.0 * static_cast<double>(i));
         columns.volts.push_back(static_cast<double>(1200 + i % 100) / 100);
     }
-    auto fast = tarnwick::makeFastChart(kColumnsProbePage, std::move(columns));
+    tarnwick::FastChart probe;
+    probe.page = kColumnsProbePage;
+    probe.columns = std::move(columns);
+    auto fast = tarnwick::makeFastChart(std::move(probe));
     std::weak_ptr<const tarnwick::FastChart> kept = fast;
     // What the view must serve: the encoder's bytes.
     std::string file(fast->encoding.fileBytes(), '\0');

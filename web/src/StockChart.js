@@ -170,8 +170,10 @@ export class StockChart {
   afterDraw() {
     this.hasDrawn = true;
     this.hover.refresh();
-    this.publishReadout();
-    publish(attributes.view, `${this.view.min} ${this.view.max}`);
+    if (!this.silenced) {
+      this.publishReadout();
+      publish(attributes.view, `${this.view.min} ${this.view.max}`);
+    }
     this.container.dispatchEvent(new CustomEvent('chartdraw'));
     this.checkDrawn();
   }

@@ -183,35 +183,38 @@ function emptyColumns(layout) {
   return { t, v, steps: new TimeSteps(t), base: new PyramidBase(v) };
 }
 
-// Times [from, from + count) from their bytes at `offset` in `buffer`.
-function putTimes(layout, columns, from, count, buffer, offset, name) {
-  let stored = numbersOf(layout.times, from, count, buffer, offset, name);
+// Times [at, at + count) from their bytes at `offset` in `buffer`, into the columns from `to`
+// on; those that would go before 0 are not held.
+function putTimes(layout, columns, at, count, buffer, offset, name, to = at) {
+  let stored = numbersOf(layout.times, at, count, buffer, offset, name);
   const t = columns.t;
   if (!ArrayBuffer.isView(stored)) {
     if (columns.steps) {
-      columns.steps.putRuns(from, stored, layout.base);
+      columns.steps.putRuns(to, stored, layout.base);
       return;
     }
     stored = secondsOfRuns(stored);
   }
-  if (columns.steps) columns.steps.putSeconds(from, stored, layout.base);
-  else if (stored instanceof Float64Array) t.set(stored, from);
-  else for (let i = 0; i < count; i++) t[from + i] = layout.base + 1000 * stored[i];
+  const skip = Math.max(0, -to);
+  if (columns.steps) columns.steps.putSeconds(to, stored, layout.base);
+  else if (stored instanceof Float64Array) t.set(stored.subarray(skip), to + skip);
+  else for (let i = skip; i < count; i++) t[to + i] = layout.base + 1000 * stored[i];
 }
 
-function putVolts(layout, columns, from, count, buffer, offset, name) {
-  const stored = numbersOf(layout.volts, from, count, buffer, offset, name);
+function putVolts(layout, columns, at, count, buffer, offset, name, to = at) {
+  const stored = numbersOf(layout.volts, at, count, buffer, offset, name);
   if (columns.base) {
-    columns.base.putCounts(from, stored, layout.power);
+    columns.base.putCounts(to, stored, layout.power);
     return;
   }
   const v = columns.v;
+  const skip = Math.max(0, -to);
   if (stored instanceof Float64Array) {
-    v.set(stored, from);
+    v.set(stored.subarray(skip), to + skip);
     return;
   }
   const power = layout.power;
-  for (let i = 0; i < count; i++) v[from + i] = stored[i] / power;
+  for (let i = skip; i < count; i++) v[to + i] = stored[i] / power;
 }
 
 // The columns once every piece is in, with what the pieces told (see parseColumns).
@@ -282,9 +285,10 @@ const nextTask = () =>
 /**
  * Loads a columns file relative to the page: its first megabyte, all of a small chart's file;
  * for a bigger one both columns then in pieces, several requests at once, each piece put in
- * place as it comes.
+ * place as it comes. With `from`, only the readings from that index on, found through the
+ * header (the readings before are already held).
  */
-export async function loadColumns(name, base = document.baseURI) {
+export async function loadColumns(name, base = document.baseURI, { from = 0 } = {}) {
   let url;
   try {
     url = new URL(name, base).href;
@@ -292,7 +296,8 @@ export async function loadColumns(name, base = document.baseURI) {
     throw new Error(`the columns file "${name}" has no valid address`);
   }
   const what = `the columns file ${url}`;
-  let head = await getBytes(url, [0, firstBytes]);
+  if (from) return loadColumnsFrom(url, what, from);
+  const head = await getBytes(url, [0, firstBytes]);
   // For the benchmarks: the file's size, and its readings.
   const note = (n) => typeof performance.mark === 'function' && performance.mark(`tarnwick-columns-file ${head.size} ${n}`);
   if (head.size === undefined || head.bytes.byteLength === head.size) {
@@ -300,26 +305,41 @@ export async function loadColumns(name, base = document.baseURI) {
     note(read.t.length);
     return read;
   }
+  const { layout, bytes } = await layoutOf(url, what, head);
+  note(layout.n);
+  const columns = emptyColumns(layout);
+  await loadPieces(url, what, layout, columns, 0, bytes);
+  return finished(columns);
+}
+
+// The layout of a file from its first bytes, asking for its whole index where they end
+// before it; with the bytes at hand.
+async function layoutOf(url, what, head) {
   let layout = columnsLayout(head.bytes, what);
+  let bytes = head.bytes;
   if (layout.indexEnd) {
-    head = await getBytes(url, [0, layout.indexEnd]);
-    layout = columnsLayout(head.bytes, what);
+    bytes = (await getBytes(url, [0, layout.indexEnd])).bytes;
+    layout = columnsLayout(bytes, what);
   }
   if (head.size !== layout.size) throw new Error(`${what} holds ${head.size} bytes, not the ${layout.size} of its header`);
+  return { layout, bytes };
+}
 
+// Readings [from, n) into `columns` from index 0, several requests at once; `atHand`, the
+// file's first bytes, already here. Pieces start on the blocks of the index and of the
+// columns in steps, so each adds its own part of the index and decodes on its own: the
+// first starts on the block of `from`, and its readings before are dropped.
+async function loadPieces(url, what, layout, columns, from, atHand) {
   const { n } = layout;
-  note(n);
-  const columns = emptyColumns(layout);
-  // Pieces start on the blocks of the index and of the columns in steps, so each adds its own
-  // part of the index and decodes on its own.
-  const step = Math.ceil(Math.max(fewestReadingsARequest, n / piecesAtOnce) / block) * block;
+  const first = from - (from % block);
+  const step = Math.ceil(Math.max(fewestReadingsARequest, (n - first) / piecesAtOnce) / block) * block;
   const pieces = [];
-  const atHand = [];
-  const piece = (column, put, from, count) => {
-    const [start, end] = bytesOf(column, from, count);
+  const inHead = [];
+  const piece = (column, put, at, count) => {
+    const [start, end] = bytesOf(column, at, count);
     // Bytes the first answer holds already are not asked for again.
-    if (end <= head.bytes.byteLength) {
-      atHand.push(() => put(layout, columns, from, count, head.bytes, start, what));
+    if (end <= atHand.byteLength) {
+      inHead.push(() => put(layout, columns, at, count, atHand, start, what, at - from));
       return;
     }
     pieces.push(
@@ -327,20 +347,36 @@ export async function loadColumns(name, base = document.baseURI) {
         // The view's scheme may send a little past the range's end: the bytes there are the
         // file's next ones, and unused.
         if (bytes.byteLength < end - start) throw new Error(`${what} came short`);
-        put(layout, columns, from, count, bytes, 0, what);
+        put(layout, columns, at, count, bytes, 0, what, at - from);
       }),
     );
   };
-  for (let from = 0; from < n; from += step) {
-    const count = Math.min(step, n - from);
-    piece(layout.times, putTimes, from, count);
-    piece(layout.volts, putVolts, from, count);
+  for (let at = first; at < n; at += step) {
+    const count = Math.min(step, n - at);
+    piece(layout.times, putTimes, at, count);
+    piece(layout.volts, putVolts, at, count);
   }
   // Put in place once the rest is asked for, a piece a task, so that the rest keeps coming.
-  for (const put of atHand) {
+  for (const put of inHead) {
     await nextTask();
     put();
   }
   await Promise.all(pieces);
-  return finished(columns);
+}
+
+// The readings from `from` on, as plain columns: what the pieces could tell is of no use for
+// readings that join others.
+async function loadColumnsFrom(url, what, from) {
+  const head = await getBytes(url, [0, headerBytes]);
+  // A server that sends the whole file.
+  if (head.size === undefined || head.bytes.byteLength === head.size) {
+    const { t, v } = parseColumns(head.bytes, what);
+    if (from > t.length) throw new Error(`${what} holds ${t.length} readings, fewer than the ${from} held`);
+    return { t: t.slice(from), v: v.slice(from), known: undefined };
+  }
+  const { layout, bytes } = await layoutOf(url, what, head);
+  if (from > layout.n) throw new Error(`${what} holds ${layout.n} readings, fewer than the ${from} held`);
+  const columns = { t: new Float64Array(layout.n - from), v: new Float64Array(layout.n - from) };
+  await loadPieces(url, what, layout, columns, from, bytes);
+  return { t: columns.t, v: columns.v, known: undefined };
 }

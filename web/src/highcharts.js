@@ -2,8 +2,8 @@
 // each selected element; $(el).highcharts() returns the chart drawn there.
 import { columnsName, loadColumns } from './columns.js';
 import { readOptions } from './options.js';
-import { chartFunction, chartStates, signalChart } from './pageProtocol.js';
-import { seriesFromColumns } from './series.js';
+import { attributes, chartFunction, chartStates, redrawFunction, signalChart } from './pageProtocol.js';
+import { appendedSeries, seriesFromColumns } from './series.js';
 import { StockChart } from './StockChart.js';
 
 const types = ['StockChart', 'Chart'];
@@ -42,23 +42,57 @@ export function createChart(element, options) {
       element.tarnwickPending = undefined;
       return draw(element, options);
     }
-    const pending = (element.tarnwickPending = {});
-    loadColumns(name)
-      .then(({ t, v, known }) => {
-        // For the benchmarks: when the readings had arrived.
-        if (typeof performance.mark === 'function') performance.mark('tarnwick-columns');
-        if (element.tarnwickPending !== pending) return;
-        element.tarnwickPending = undefined;
-        draw(element, options, seriesFromColumns(t, v, known));
-      })
-      .catch((error) => {
-        if (element.tarnwickPending === pending) fail(error);
-      });
+    drawColumns(element, options, name, 0);
     return undefined;
   } catch (error) {
     fail(error);
     return undefined;
   }
+}
+
+// Loads the columns file `name` (from reading `from` on, the rest being the chart's own) and
+// draws it on `element` with `options`.
+function drawColumns(element, options, name, from) {
+  // The window draws other columns in this chart's place; another day's page is this one
+  // with the date in its title replaced, and so are its options.
+  window[redrawFunction] = (other, at = 0, shownDate = undefined, date = undefined) =>
+    redrawColumns(element, shownDate && date ? withDate(options, shownDate, date) : options, other, at);
+  const pending = (element.tarnwickPending = {});
+  const held = from ? element.tarnwickChart.data : undefined;
+  loadColumns(name, document.baseURI, { from })
+    .then(({ t, v, known }) => {
+      // For the benchmarks: when the readings had arrived.
+      if (typeof performance.mark === 'function') performance.mark('tarnwick-columns');
+      if (element.tarnwickPending !== pending) return;
+      element.tarnwickPending = undefined;
+      draw(element, options, held ? appendedSeries(held, t, v) : seriesFromColumns(t, v, known));
+    })
+    .catch((error) => {
+      if (element.tarnwickPending === pending) fail(error);
+    });
+}
+
+// `options` with `shownDate` replaced by `date` in every text, left to right as the window
+// replaced it in the page.
+function withDate(options, shownDate, date) {
+  if (typeof options === 'string') return options.split(shownDate).join(date);
+  if (Array.isArray(options)) return options.map((o) => withDate(o, shownDate, date));
+  if (options === null || typeof options !== 'object') return options;
+  return Object.fromEntries(Object.entries(options).map(([key, o]) => [key, withDate(o, shownDate, date)]));
+}
+
+// Draws another columns file in place of the chart drawn from one, as a fresh load of the page
+// would draw it; false where there is no such chart (the window then loads the page anew).
+function redrawColumns(element, options, name, from) {
+  if (!element.isConnected || !element.tarnwickChart || element.tarnwickPending) return false;
+  if (!(from >= 0)) return false;
+  // Told anew for the new chart, even where it says what the old one said.
+  const root = document.documentElement;
+  for (const key of [attributes.chart, attributes.readout, attributes.view]) delete root.dataset[key];
+  // The old chart stays in sight until the new one draws, but speaks no more.
+  element.tarnwickChart.silenced = true;
+  drawColumns(element, options, name, from);
+  return true;
 }
 
 export function installHighcharts($) {

@@ -15,6 +15,14 @@ export const attributes = Object.freeze({
 /** The page's function that returns the chart last drawn (its API, see chartApi.js), for the window. */
 export const chartFunction = 'tarnwickChart';
 
+/**
+ * The page's function that draws another columns file in place of the chart drawn from one:
+ * (name, from) loads the file `name` (only its readings from index `from` on, which then join
+ * the chart's own) and draws it as a fresh load of the page would; false where the page has no
+ * such chart.
+ */
+export const redrawFunction = 'tarnwickRedraw';
+
 /** The kinds of event marks in the order the window numbers them. */
 export const eventKinds = Object.freeze(['crank', 'flat', 'low', 'charge', 'gap']);
 

@@ -87,6 +87,58 @@ export function seriesFromColumns(times, values, known = undefined) {
   return sortedSeries(t, v);
 }
 
+/**
+ * The series of a held series' readings (as seriesFromColumns gave it) followed by added
+ * columns in the log's order: what seriesFromColumns gives for all of them. The held
+ * readings are sorted and clean, and a stable sort keeps them before added ones at equal
+ * times, so the added readings alone are sorted and merged in; the held ones before the
+ * first added time and after the last are copied as they are.
+ */
+export function appendedSeries(held, times, values) {
+  const { t: at, v: av, length: n } = held;
+  const { t: bt, v: bv, length: m } = seriesFromColumns(times, values);
+  const t = new Float64Array(n + m);
+  const v = new Float64Array(n + m);
+  let i = m ? firstAfter(at, n, bt[0]) : n;
+  t.set(at.subarray(0, i));
+  v.set(av.subarray(0, i));
+  // Neighbours both held outside the merged stretch are no closer than the held series' closest.
+  let closest = held.closest ?? Infinity;
+  let last = i ? at[i - 1] : NaN;
+  let o = i;
+  for (let j = 0; j < m; o++) {
+    let x;
+    if (i < n && at[i] <= bt[j]) {
+      x = at[i];
+      v[o] = av[i++];
+    } else {
+      x = bt[j];
+      v[o] = bv[j++];
+    }
+    t[o] = x;
+    const d = x - last;
+    if (d > 0 && d < closest) closest = d;
+    last = x;
+  }
+  if (i < n && at[i] - last > 0 && at[i] - last < closest) closest = at[i] - last;
+  t.set(at.subarray(i, n), o);
+  v.set(av.subarray(i, n), o);
+  // Sorted, and every value a number or a gap, as seriesFromColumns leaves them.
+  return describedSeries(t, v, closest);
+}
+
+// The first index of sorted `t` (of length n) whose time is after `x`; n for none.
+function firstAfter(t, n, x) {
+  let lo = 0;
+  let hi = n;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (t[mid] <= x) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
 // Sorts the columns and adds what the chart needs to know of them: extent, closest distance,
 // the number of values that are gaps, the stretches without readings and the min/max index
 // (which also gives the extent of the values).

@@ -1,6 +1,8 @@
 // The view's twin page: the series as a columns file beside the page instead of a literal.
 // It must draw exactly what the literal page of the same readings draws.
 import assert from 'node:assert/strict';
+import { writeFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
   PageFolder,
@@ -209,4 +211,84 @@ describe('chart page with the readings as columns', () => {
       await context.close();
     });
   }
+});
+
+describe('another chart drawn in place of the one shown', () => {
+  // Writes a columns file beside the page at `path` (see PageFolder.columnsChart); its
+  // address, with a query as the window gives it.
+  async function besidePage(path, name, log) {
+    await writeFile(join(folder.dir, dirname(path), name), columnsBytes(log));
+    return `${name}?view=2`;
+  }
+
+  // Has the page draw `name` (from reading `from` on) in place; what it shows once drawn anew.
+  async function redraw(side, name, from) {
+    const started = await side.page.evaluate(
+      ([name, from]) => {
+        window.keptDocument = true;
+        return window.tarnwickRedraw(name, from);
+      },
+      [name, from],
+    );
+    assert.equal(started, true);
+    await side.page.waitForFunction(() => document.documentElement.dataset.chart, null, { timeout: 20000 });
+    return side.page.evaluate(() => ({
+      state: document.documentElement.dataset.chart,
+      kept: window.keptDocument === true,
+      view: document.documentElement.dataset.view,
+      marks: $('#container').highcharts().eventMarks(),
+    }));
+  }
+
+  const first = readings(3000, batteryVoltage, T0);
+  // Added readings from before the first to past its end, some at the times of those shown.
+  const added = [
+    ...readings(500, (i) => batteryVoltage(i) + 0.3, T0 - 200_000),
+    ...readings(400, () => 11.8, T0 + 1000_000, 500),
+    ...readings(900, (i) => batteryVoltage(i) - 0.2, T0 + 2900_000),
+  ];
+  // Big enough that the added readings come in several pieces.
+  const big = readings(200_000, batteryVoltage, T0);
+  const bigAdded = readings(300_000, (i) => batteryVoltage(i) + 0.1, T0 + 150_000_000);
+  const cases = [
+    ['another log', first, readings(2000, (i) => batteryVoltage(i) - 0.4, T0 + 600_000), 0],
+    ['readings added, out of order across the join', first, [...first, ...added], first.length],
+    ['many readings added', big, [...big, ...bigAdded], big.length],
+  ];
+  for (const [name, shown, next, from] of cases) {
+    it(`draws ${name} as a fresh page of the readings draws them`, async () => {
+      const path = await folder.columnsChart(shown);
+      const side = await open(path);
+      await side.page.evaluate(
+        (t) =>
+          $('#container')
+            .highcharts()
+            .setEventMarks([0, t, t + 60_000]),
+        T0 + 600_000,
+      );
+      const drawn = await redraw(side, await besidePage(path, 'next.columns', next), from);
+      const fresh = await open(await folder.columnsChart(next));
+      assert.deepEqual(side.problems, []);
+      assert.equal(drawn.state, 'drawn');
+      assert.ok(drawn.kept, 'the same document');
+      assert.deepEqual(drawn.marks, []);
+      assert.equal(drawn.view, await fresh.page.evaluate(() => document.documentElement.dataset.view));
+      const a = await state(side.page);
+      const b = await state(fresh.page);
+      assert.equal(a.readings.t.length, next.length);
+      assert.deepEqual(a, b);
+      assert.ok(Buffer.compare(await side.page.screenshot(), await fresh.page.screenshot()) === 0, 'same pixels');
+      await side.context.close();
+      await fresh.context.close();
+    });
+  }
+
+  it('reports a file that cannot load as an error', async () => {
+    const side = await open(await folder.columnsChart(first));
+    assert.equal((await redraw(side, 'missing.columns', first.length)).state, 'error');
+    const ours = side.problems.filter((p) => !p.startsWith('console: Failed to load resource'));
+    assert.equal(ours.length, 1, side.problems.join('\n'));
+    assert.match(ours[0], /^console: The chart cannot be drawn: .*missing\.columns could not be read \(status 404\)/);
+    await side.context.close();
+  });
 });

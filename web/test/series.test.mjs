@@ -1,7 +1,7 @@
 // Reading the series' points into sorted columns.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { prepareSeries, seriesFromColumns } from '../src/series.js';
+import { appendedSeries, prepareSeries, seriesFromColumns } from '../src/series.js';
 
 describe('series preparation', () => {
   it('sorts merged logs by time, stable, with texts as gaps', () => {
@@ -91,6 +91,70 @@ describe('series preparation', () => {
         assert.deepEqual(ArrayBuffer.isView(got) ? [...got] : got, ArrayBuffer.isView(want) ? [...want] : want, `${name}: ${key}`);
       }
       assert.deepEqual([...columns.noReadings.starts], [...expected.noReadings.starts], `${name}: gaps`);
+    }
+  });
+
+  // The page appends added readings to the series it holds (sorted, cleaned): that must be
+  // the series of all the readings in the file's order.
+  it('describes the held series and added readings as all of them', () => {
+    const cases = {
+      'added after': [
+        [
+          [1000, 1],
+          [2000, 2],
+        ],
+        [
+          [3000, 3],
+          [4000, 4],
+        ],
+      ],
+      'added before, between and at the same times': [
+        [
+          [5000, 1],
+          [1000, 2],
+          [3000, 3],
+          [3000, 4],
+        ],
+        [
+          [3000, 5],
+          [500, 6],
+          [5000, 7],
+          [2000, 8],
+          [3000, 9],
+        ],
+      ],
+      'added from the last time held on, after a gap': [
+        [
+          [1000, 1],
+          [2000, 2],
+          [2500, 3],
+        ],
+        [
+          [2500, 4],
+          [900_000, 5],
+          [901_000, 6],
+        ],
+      ],
+      'nothing held': [[], [[1000, 1]]],
+      'nothing added': [[[1000, 1]], []],
+      'times and values that are no numbers on both sides': [
+        [
+          [2000, 1],
+          [NaN, 2],
+          [1000, Infinity],
+        ],
+        [
+          [1000, 3],
+          [Infinity, 4],
+          [1500, NaN],
+        ],
+      ],
+    };
+    const described = (s) => ({ t: [...s.t], v: [...s.v], gaps: s.gaps, closest: s.closest, noReadings: [...s.noReadings.starts] });
+    const columns = (points) => [Float64Array.from(points, (p) => p[0]), Float64Array.from(points, (p) => p[1])];
+    for (const [name, [earlier, added]] of Object.entries(cases)) {
+      const joined = appendedSeries(seriesFromColumns(...columns(earlier)), ...columns(added));
+      assert.deepEqual(described(joined), described(seriesFromColumns(...columns([...earlier, ...added]))), name);
     }
   });
 });
