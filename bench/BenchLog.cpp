@@ -7,12 +7,12 @@
 
 namespace tarnwick::bench {
 
-void writeLog(const std::string& path, long readings)
+void writeLog(const std::string& path, long readings, int firstDay)
 {
     OutputFile out(path);
     out.write("Date Time,Volts\r\n");
     static constexpr int kDaysIn[] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    int day = 21, month = 2, year = 2020;
+    int day = 21 + firstDay, month = 2, year = 2020;
     char line[64];
     std::uint32_t noise = 12345;
     for (long i = 0; i < readings; ++i) {

@@ -2,9 +2,9 @@
 // answered, and prints medians of the time from the accepted dialog to the drawn chart (split
 // into the chart build and the browser's part) and the peak memory of the program and of its
 // browser processes: the first Open of a program just started, then warm Opens of the same
-// log (and the same again over the chart it drew), against the same chart page loaded as written (its data
-// literal compiled) and a floor page holding only the data line, all in the same browser view. Figures only;
-// nothing here passes or fails.
+// log (and the next day's log over the chart it drew), against the same chart page loaded as written (its
+// data literal compiled) and a floor page holding only the data line, all in the same browser view. Figures
+// only; nothing here passes or fails.
 //
 //   window_bench [runs] [readings...]          3 runs of 100k, 1M and 10M readings by default
 #include "BenchLog.h"
@@ -122,6 +122,9 @@ int benchmark(int runs, const std::vector<long>& sizes)
     for (const long readings : sizes) {
         const std::string log = card.filePath(QStringLiteral("LOG%1.CSV").arg(readings)).toStdString();
         writeLog(log, readings);
+        // The same readings from the next day on: its chart's page differs in its date.
+        const std::string nextLog = card.filePath(QStringLiteral("NEXT%1.CSV").arg(readings)).toStdString();
+        writeLog(nextLog, readings, 1);
         // The first Open of a program just started, then the same log again in that window.
         Outcome first;
         std::vector<Outcome> charts, agains, literals, floors;
@@ -134,8 +137,8 @@ int benchmark(int runs, const std::vector<long>& sizes)
             for (int run = 0; run < runs; ++run) {
                 settle(form, window.blankPage);
                 Outcome chart = openThroughMenu(form, sampler, log, 300000);
-                // The same Open again over the chart it drew.
-                Outcome again = openThroughMenu(form, sampler, log, 300000);
+                // The next day's log opened over the chart it drew.
+                Outcome again = openThroughMenu(form, sampler, nextLog, 300000);
                 if (again.drawn)
                     agains.push_back(again);
                 const std::string page = chartPagePath(form.programFolder());
@@ -186,7 +189,7 @@ int benchmark(int runs, const std::vector<long>& sizes)
         if (!agains.empty())
             std::printf(
                 "  Open over it   %7.2f s from the accepted dialog to drawn: build %.2f s + browser %.2f s "
-                "(the same Open with its chart shown)\n",
+                "(the next day's log, this chart shown)\n",
                 m(agains, [](const Outcome& o) { return o.total; }),
                 m(agains, [](const Outcome& o) { return o.build; }),
                 m(agains, [](const Outcome& o) { return o.total - o.build; }));
