@@ -216,8 +216,8 @@ describe('chart page with the readings as columns', () => {
 describe('another chart drawn in place of the one shown', () => {
   // Writes a columns file beside the page at `path` (see PageFolder.columnsChart); its
   // address, with a query as the window gives it.
-  async function besidePage(path, name, log) {
-    await writeFile(join(folder.dir, dirname(path), name), columnsBytes(log));
+  async function besidePage(path, name, log, steps = true) {
+    await writeFile(join(folder.dir, dirname(path), name), columnsBytes(log, { steps }));
     return `${name}?view=2`;
   }
 
@@ -253,9 +253,11 @@ describe('another chart drawn in place of the one shown', () => {
   const cases = [
     ['another log', first, readings(2000, (i) => batteryVoltage(i) - 0.4, T0 + 600_000), 0],
     ['readings added, out of order across the join', first, [...first, ...added], first.length],
+    // From a reading inside a block of the columns in steps; and in whole numbers.
     ['many readings added', big, [...big, ...bigAdded], big.length],
+    ['many readings added, in whole numbers', big, [...big, ...bigAdded], big.length, false],
   ];
-  for (const [name, shown, next, from] of cases) {
+  for (const [name, shown, next, from, steps] of cases) {
     it(`draws ${name} as a fresh page of the readings draws them`, async () => {
       const path = await folder.columnsChart(shown);
       const side = await open(path);
@@ -266,7 +268,7 @@ describe('another chart drawn in place of the one shown', () => {
             .setEventMarks([0, t, t + 60_000]),
         T0 + 600_000,
       );
-      const drawn = await redraw(side, await besidePage(path, 'next.columns', next), from);
+      const drawn = await redraw(side, await besidePage(path, 'next.columns', next, steps), from);
       const fresh = await open(await folder.columnsChart(next));
       assert.deepEqual(side.problems, []);
       assert.equal(drawn.state, 'drawn');
