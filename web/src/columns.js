@@ -283,7 +283,7 @@ const nextTask = () =>
   });
 
 /**
- * Loads a columns file relative to the page: its first megabyte, all of a small chart's file;
+ * Loads a columns file relative to the page: its first 256 KB, all of a small chart's file;
  * for a bigger one both columns then in pieces, several requests at once, each piece put in
  * place as it comes. With `from`, only the readings from that index on, found through the
  * header (the readings before are already held).
