@@ -52,6 +52,13 @@ const char* const kPageClock = R"((function () {
     var e = performance.getEntriesByName('tarnwick-columns').pop();
     return e && performance.timeOrigin + e.startTime >= b.start ? performance.timeOrigin + e.startTime : 0;
   };
+  // The columns file's size and readings, as the chart script noted them.
+  b.columnsFile = function () {
+    var e = performance.getEntriesByType('mark').filter(function (m) {
+      return m.name.indexOf('tarnwick-columns-file ') === 0;
+    })[0];
+    return e ? e.name.split(' ').slice(1).map(Number) : [0, 0];
+  };
   document.addEventListener('DOMContentLoaded', function () { b.ready = Date.now(); }, true);
   // Wheel event to the first frame after the chart's redraw for it: [from the event's time
   // stamp, from the window's sending it (wall clock, ms)].
@@ -90,7 +97,7 @@ PageClock readPageClock(BrowserView& view, qint64 navigatedMs, qint64 signalMs)
     bool answered = false;
     view.page()->runJavaScript(
         QStringLiteral("window.benchClock ? [benchClock.start, benchClock.ready, benchClock.drawn, "
-                       "benchClock.columnsAt()] : []"),
+                       "benchClock.columnsAt()].concat(benchClock.columnsFile()) : []"),
         kBenchWorld, [&](const QVariant& v) {
             answer = v;
             answered = true;
@@ -101,11 +108,13 @@ PageClock readPageClock(BrowserView& view, qint64 navigatedMs, qint64 signalMs)
     const QVariantList times = answer.toList();
     const auto since
         = [&](const QVariant& t) { return (t.toDouble() - static_cast<double>(navigatedMs)) / 1e3; };
-    if (times.size() == 4) {
+    if (times.size() == 6) {
         clock.start = since(times[0]);
         clock.ready = since(times[1]);
         clock.drawn = since(times[2]);
         clock.columns = times[3].toDouble() > 0 ? since(times[3]) : 0;
+        clock.columnsBytes = times[4].toDouble();
+        clock.columnsReadings = times[5].toDouble();
     }
     clock.renderer = view.page()->renderProcessPid();
     clock.signal = static_cast<double>(signalMs - navigatedMs) / 1e3;
@@ -376,6 +385,9 @@ void printOutcome(const Outcome& o)
         "%.3f s after the navigation (page process %lld)\n",
         o.page.start, o.page.ready, o.page.columns, o.page.drawn, o.page.signal,
         static_cast<long long>(o.page.renderer));
+    if (o.page.columnsReadings > 0)
+        std::printf("  columns file   %.1f MB, %.2f bytes a reading\n", o.page.columnsBytes / 1048576,
+            o.page.columnsBytes / o.page.columnsReadings);
     std::printf("  window         longest stall %.2f s (busy cursor right after it: %s); busy cursor while "
                 "the browser worked: %s; none at the end: %s\n",
         o.longestStall, o.busyAfterStall ? "yes" : "no", o.busyWhileBrowsing ? "yes" : "no",

@@ -53,6 +53,8 @@ struct PageClock {
     double start = 0; ///< the document began (the page file reached the renderer)
     double ready = 0; ///< DOMContentLoaded: the whole page parsed and its scripts run
     double columns = 0; ///< the columns file had arrived (0: the page has none)
+    double columnsBytes = 0; ///< the columns file's size and readings (0: the page has none)
+    double columnsReadings = 0;
     double drawn = 0; ///< the page marked its chart drawn
     double signal = 0; ///< the view's chartDrawn reached the window
     qint64 renderer = 0; ///< the page process that drew it

@@ -209,6 +209,9 @@ int benchmark(int runs, const std::vector<long>& sizes)
                 m(o, [](const Outcome& x) { return x.page.columns; }),
                 m(o, [](const Outcome& x) { return x.page.drawn; }),
                 m(o, [](const Outcome& x) { return x.page.signal; }));
+            if (!o.empty() && o.front().page.columnsReadings > 0)
+                std::printf("  %-14s columns file of %.2f bytes a reading\n", "",
+                    o.front().page.columnsBytes / o.front().page.columnsReadings);
         };
         clockLine("  chart page", charts);
         if (!agains.empty())

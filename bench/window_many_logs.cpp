@@ -51,9 +51,11 @@ QStringList dailyLogsOf(const std::string& path, const std::string& folder)
 }
 
 struct Figures {
-    std::vector<double> total, build, stall, allPss, growth, document, columns, drawnMark, signal;
+    std::vector<double> total, build, stall, allPss, growth, document, columns, drawnMark, signal, fileBytes;
     void add(const Outcome& o)
     {
+        if (o.page.columnsReadings > 0)
+            fileBytes.push_back(o.page.columnsBytes / o.page.columnsReadings);
         document.push_back(o.page.start);
         columns.push_back(o.page.columns);
         drawnMark.push_back(o.page.drawn);
@@ -73,6 +75,8 @@ struct Figures {
         std::printf("  %-26s after the build: document %.3f s, columns in %.3f s, drawn mark %.3f s, "
                     "chartDrawn %.3f s\n",
             "", median(document), median(columns), median(drawnMark), median(signal));
+        if (!fileBytes.empty())
+            std::printf("  %-26s columns file of %.2f bytes a reading\n", "", median(fileBytes));
     }
 };
 

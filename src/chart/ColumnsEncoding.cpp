@@ -30,11 +30,22 @@ bool same(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+// std::nearbyint, in the default rounding mode, without a call into the maths library: the
+// columns are encoded a reading at a time while the page waits. Below 2^51 adding 1.5 * 2^52
+// leaves no bits for a fraction, so the sum is rounded to the nearest, ties to even.
+double roundToNearest(double x)
+{
+    constexpr double kNoFraction = 0x1.8p52;
+    if (std::fabs(x) < 0x1p51)
+        return (x + kNoFraction) - kNoFraction;
+    return std::nearbyint(x);
+}
+
 // The page computes time = timeBase + 1000 * s and volts = i / 10^decimals in doubles: each
 // form is taken only where these give back every reading to the bit.
 double secondsOf(double time, double base)
 {
-    return std::nearbyint((time - base) / 1000.0);
+    return roundToNearest((time - base) / 1000.0);
 }
 
 bool timeFits(double time, double base)
@@ -45,7 +56,7 @@ bool timeFits(double time, double base)
 
 double scaledVolts(double volts, std::uint32_t decimals)
 {
-    return std::nearbyint(volts * kPowersOfTen[decimals]);
+    return roundToNearest(volts * kPowersOfTen[decimals]);
 }
 
 bool voltsFit(double volts, std::uint32_t decimals, double& scaled)
@@ -117,6 +128,44 @@ std::size_t putSection(std::size_t count, std::size_t width, std::size_t section
     return pos > at ? pos - at : 0;
 }
 
+// The same for a column in blocks that start at `blocks` (and end at its last): a block cut by
+// the range is encoded aside and the part in the range copied.
+template<typename EncodeBlock>
+std::size_t putBlocks(const std::vector<std::uint32_t>& blocks, std::size_t sectionBytes, std::size_t at,
+    char* out, std::size_t room, EncodeBlock encodeBlock)
+{
+    const std::size_t end = std::min(sectionBytes, at + room);
+    const std::size_t dataEnd = std::min<std::size_t>(end, blocks.back());
+    std::size_t pos = at;
+    std::vector<char> aside;
+    if (pos < dataEnd) {
+        auto k
+            = static_cast<std::size_t>(std::upper_bound(blocks.begin(), blocks.end(), pos) - blocks.begin())
+            - 1;
+        for (; pos < dataEnd; ++k) {
+            const std::size_t begin = blocks[k];
+            const std::size_t stop = blocks[k + 1];
+            if (pos == begin && stop <= dataEnd) {
+                encodeBlock(k, out);
+                out += stop - begin;
+                pos = stop;
+            } else {
+                aside.resize(stop - begin);
+                encodeBlock(k, aside.data());
+                const std::size_t n = std::min(stop, dataEnd) - pos;
+                std::memcpy(out, aside.data() + (pos - begin), n);
+                out += n;
+                pos += n;
+            }
+        }
+    }
+    if (pos < end) {
+        std::memset(out, 0, end - pos);
+        pos = end;
+    }
+    return pos > at ? pos - at : 0;
+}
+
 template<typename T> void putNumber(char* out, T value)
 {
     std::memcpy(out, &value, sizeof value);
@@ -127,21 +176,177 @@ std::size_t paddedTo8(std::size_t bytes)
     return (bytes + 7) / 8 * 8;
 }
 
+// Where a block's bytes go: counted, to plan the file, or written. One code for both keeps
+// the plan's offsets and the bytes in step.
+struct CountBytes {
+    std::size_t bytes = 0;
+    void operator()(unsigned char) { ++bytes; }
+};
+
+struct WriteBytes {
+    char* to;
+    void operator()(unsigned char byte) { *to++ = static_cast<char>(byte); }
+};
+
+template<typename Put> void putLeb128(std::uint64_t x, Put& put)
+{
+    for (; x >= 0x80; x >>= 7)
+        put(static_cast<unsigned char>(x | 0x80));
+    put(static_cast<unsigned char>(x));
+}
+
+// Readings [begin, end) of whole seconds as runs of equal steps, from 0.
+template<typename Put>
+void timeBlock(const double* times, std::size_t begin, std::size_t end, double base, Put& put)
+{
+    std::int64_t previous = 0;
+    std::int64_t step = 0;
+    std::uint64_t run = 0;
+    const auto endRun = [&] {
+        putLeb128((static_cast<std::uint64_t>(step) << 1) ^ static_cast<std::uint64_t>(step >> 63), put);
+        putLeb128(run, put);
+    };
+    for (std::size_t i = begin; i < end; ++i) {
+        // Mostly the run goes on: the time the next step gives is the reading's. Below 2^52
+        // ms two seconds give two times, so it is the reading's second, as the plan found it.
+        if (run > 0 && times[i] == base + 1000.0 * static_cast<double>(previous + step)
+            && std::fabs(times[i]) < 0x1p52) {
+            previous += step;
+            ++run;
+            continue;
+        }
+        const auto s = static_cast<std::int64_t>(secondsOf(times[i], base));
+        const std::int64_t d = s - previous;
+        previous = s;
+        if (run > 0 && d == step) {
+            ++run;
+        } else {
+            if (run > 0)
+                endRun();
+            step = d;
+            run = 1;
+        }
+    }
+    if (run > 0)
+        endRun();
+}
+
+// Readings [begin, end) of counts as their changes, from 0.
+template<typename Put>
+void voltBlock(const double* volts, std::size_t begin, std::size_t end, std::uint32_t decimals, Put& put)
+{
+    std::int64_t previous = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const auto c = static_cast<std::int64_t>(scaledVolts(volts[i], decimals));
+        const std::int64_t d = c - previous;
+        previous = c;
+        if (d >= -127 && d <= 127) {
+            put(static_cast<unsigned char>(d & 0xff));
+        } else {
+            put(0x80);
+            const auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(c));
+            for (int b = 0; b < 32; b += 8)
+                put(static_cast<unsigned char>((u >> b) & 0xff));
+        }
+    }
+}
+
+// Block offsets from their sizes; empty if the column would pass 32 bits.
+std::vector<std::uint32_t> offsetsOf(const std::vector<std::size_t>& sizes)
+{
+    std::vector<std::uint32_t> offsets(sizes.size() + 1, 0);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        at += sizes[k];
+        if (at > 0xffffffffu)
+            return {};
+        offsets[k + 1] = static_cast<std::uint32_t>(at);
+    }
+    return offsets;
+}
+
+// Runs `work(k)` for k in [0, threads), k = 0 on this thread.
+template<typename Work> void onThreads(unsigned threads, Work work)
+{
+    std::vector<std::jthread> workers;
+    for (unsigned k = 1; k < threads; ++k)
+        workers.emplace_back(work, k);
+    work(0);
+}
+
+// Puts a column in steps where that is smaller than its whole numbers: every block's bytes
+// counted, the blocks shared out among the threads.
+void planSteps(ColumnsEncoding& encoding, const ChartColumns& columns, unsigned threads)
+{
+    using Times = ColumnsEncoding::Times;
+    using Volts = ColumnsEncoding::Volts;
+    const bool times = encoding.times == Times::seconds;
+    const bool volts = encoding.volts != Volts::doubles;
+    if (!times && !volts)
+        return;
+    const std::size_t n = encoding.count;
+    const std::size_t blocks = (n + kColumnsBlock - 1) / kColumnsBlock;
+    std::vector<std::size_t> timeSizes(times ? blocks : 0);
+    std::vector<std::size_t> voltSizes(volts ? blocks : 0);
+    const std::size_t share = (blocks + threads - 1) / threads;
+    onThreads(threads, [&](unsigned t) {
+        for (std::size_t k = t * share; k < std::min(blocks, (t + 1) * share); ++k) {
+            const std::size_t begin = k * kColumnsBlock;
+            const std::size_t end = std::min(n, begin + kColumnsBlock);
+            if (times) {
+                CountBytes count;
+                timeBlock(columns.times.data(), begin, end, encoding.timeBase, count);
+                timeSizes[k] = count.bytes;
+            }
+            if (volts) {
+                CountBytes count;
+                voltBlock(columns.volts.data(), begin, end, encoding.decimals, count);
+                voltSizes[k] = count.bytes;
+            }
+        }
+    });
+    // Taken where the whole file, index and padding and all, comes out smaller.
+    const auto smaller = [&](const ColumnsEncoding& with) { return with.fileBytes() < encoding.fileBytes(); };
+    if (times) {
+        ColumnsEncoding with = encoding;
+        with.times = Times::steps;
+        with.timeBlocks = offsetsOf(timeSizes);
+        if (!with.timeBlocks.empty() && smaller(with))
+            encoding = std::move(with);
+    }
+    if (volts) {
+        ColumnsEncoding with = encoding;
+        with.volts = encoding.volts == Volts::int16 ? Volts::steps16 : Volts::steps32;
+        with.voltBlocks = offsetsOf(voltSizes);
+        if (!with.voltBlocks.empty() && smaller(with))
+            encoding = std::move(with);
+    }
+}
+
 } // namespace
+
+std::size_t ColumnsEncoding::indexBytes() const
+{
+    return paddedTo8(4 * (timeBlocks.size() + voltBlocks.size()));
+}
 
 std::size_t ColumnsEncoding::timeBytes() const
 {
+    if (times == Times::steps)
+        return paddedTo8(timeBlocks.back());
     return paddedTo8(count * (times == Times::seconds ? 4 : 8));
 }
 
 std::size_t ColumnsEncoding::voltBytes() const
 {
+    if (volts == Volts::steps16 || volts == Volts::steps32)
+        return voltBlocks.back();
     return count * (volts == Volts::int16 ? 2 : volts == Volts::int32 ? 4 : 8);
 }
 
 std::size_t ColumnsEncoding::fileBytes() const
 {
-    return kColumnsHeaderBytes + timeBytes() + voltBytes();
+    return kColumnsHeaderBytes + indexBytes() + timeBytes() + voltBytes();
 }
 
 ColumnsEncoding planColumns(const ChartColumns& columns, unsigned threads)
@@ -161,12 +366,7 @@ ColumnsEncoding planColumns(const ChartColumns& columns, unsigned threads)
         const std::size_t begin = std::min(encoding.count, k * stretch);
         plans[k] = planStretch(columns, begin, std::min(encoding.count, begin + stretch), base);
     };
-    {
-        std::vector<std::jthread> workers;
-        for (unsigned k = 1; k < threads; ++k)
-            workers.emplace_back(planOne, k);
-        planOne(0);
-    }
+    onThreads(threads, planOne);
 
     StretchPlan whole;
     for (const StretchPlan& plan : plans) {
@@ -187,6 +387,7 @@ ColumnsEncoding planColumns(const ChartColumns& columns, unsigned threads)
             = whole.largestScaled <= 32767 ? ColumnsEncoding::Volts::int16 : ColumnsEncoding::Volts::int32;
         encoding.decimals = whole.decimals;
     }
+    planSteps(encoding, columns, threads);
     return encoding;
 }
 
@@ -218,18 +419,39 @@ std::size_t encodeColumns(
         advance(put);
     }
 
-    const std::size_t timeAt = kColumnsHeaderBytes;
+    const std::size_t indexAt = kColumnsHeaderBytes;
+    if (room > 0 && offset >= indexAt && offset < indexAt + encoding.indexBytes()) {
+        const std::vector<std::uint32_t>& timeBlocks = encoding.timeBlocks;
+        const std::vector<std::uint32_t>& voltBlocks = encoding.voltBlocks;
+        advance(putSection(timeBlocks.size() + voltBlocks.size(), 4, encoding.indexBytes(), offset - indexAt,
+            to, room, [&](std::size_t j, char* p) {
+                putNumber(p, j < timeBlocks.size() ? timeBlocks[j] : voltBlocks[j - timeBlocks.size()]);
+            }));
+    }
+
+    const std::size_t timeAt = indexAt + encoding.indexBytes();
     if (room > 0 && offset >= timeAt && offset < timeAt + encoding.timeBytes()) {
         const double base = encoding.timeBase;
         const double* times = columns.times.data();
         const std::size_t at = offset - timeAt;
-        advance(encoding.times == Times::seconds
-                ? putSection(n, 4, encoding.timeBytes(), at, to, room,
-                    [&](std::size_t i, char* p) {
-                        putNumber(p, static_cast<std::int32_t>(secondsOf(times[i], base)));
-                    })
-                : putSection(n, 8, encoding.timeBytes(), at, to, room,
-                    [&](std::size_t i, char* p) { putNumber(p, times[i]); }));
+        switch (encoding.times) {
+        case Times::steps:
+            advance(putBlocks(
+                encoding.timeBlocks, encoding.timeBytes(), at, to, room, [&](std::size_t k, char* p) {
+                    WriteBytes write { p };
+                    timeBlock(times, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), base, write);
+                }));
+            break;
+        case Times::seconds:
+            advance(putSection(n, 4, encoding.timeBytes(), at, to, room, [&](std::size_t i, char* p) {
+                putNumber(p, static_cast<std::int32_t>(secondsOf(times[i], base)));
+            }));
+            break;
+        case Times::doubles:
+            advance(putSection(n, 8, encoding.timeBytes(), at, to, room,
+                [&](std::size_t i, char* p) { putNumber(p, times[i]); }));
+            break;
+        }
     }
 
     const std::size_t voltAt = timeAt + encoding.timeBytes();
@@ -238,6 +460,15 @@ std::size_t encodeColumns(
         const double* volts = columns.volts.data();
         const std::size_t at = offset - voltAt;
         switch (encoding.volts) {
+        case Volts::steps16:
+        case Volts::steps32:
+            advance(putBlocks(
+                encoding.voltBlocks, encoding.voltBytes(), at, to, room, [&](std::size_t k, char* p) {
+                    WriteBytes write { p };
+                    voltBlock(
+                        volts, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), decimals, write);
+                }));
+            break;
         case Volts::int16:
             advance(putSection(n, 2, encoding.voltBytes(), at, to, room, [&](std::size_t i, char* p) {
                 putNumber(p, static_cast<std::int16_t>(scaledVolts(volts[i], decimals)));

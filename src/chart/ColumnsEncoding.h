@@ -5,25 +5,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace tarnwick {
 
 /// How the columns file carries the readings: as few bytes as give the page exactly the
 /// same doubles, since handing the bytes over costs more than anything else in a big chart.
 ///
-/// The file: a header of kColumnsHeaderBytes, then the times column, padded with zero bytes
-/// to a multiple of 8, then the volts column. The header, little-endian: "TWC1", the times'
-/// form, the volts' form, the volts' decimals (4 bytes each), then as doubles the number of
+/// The file: a header of kColumnsHeaderBytes, then the block index of each column in steps
+/// (if any), padded with zero bytes to a multiple of 8, then the times column, padded to a
+/// multiple of 8, then the volts column. The header, little-endian: "TWC1", the times' form,
+/// the volts' form, the volts' decimals (4 bytes each), then as doubles the number of
 /// readings and the time base.
+///
+/// A column in steps comes in blocks of kColumnsBlock readings, each decoded on its own from
+/// a start of 0, so that pieces of the file starting on a block decode while others are on
+/// their way. Its index: uint32 byte offsets in the column of each block and of its end.
+/// Times in steps: runs of equal steps in int32 seconds, each as the step (zigzag) and the
+/// number of readings it reaches (both LEB128). Volts in steps: per reading the int8 change
+/// of its count; -128 for a change beyond that, the int32 count following.
 struct ColumnsEncoding {
     enum class Times : std::uint32_t {
         doubles = 0, ///< the doubles as they are
         seconds = 1, ///< int32 seconds after timeBase: time = timeBase + 1000 * s
+        steps = 2, ///< the same seconds in runs of equal steps
     };
     enum class Volts : std::uint32_t {
         doubles = 0,
         int16 = 1, ///< volts = i / 10^decimals
         int32 = 2,
+        steps16 = 3, ///< the counts in changes, each within 16 bits
+        steps32 = 4, ///< the counts in changes, each within 32 bits
     };
 
     Times times = Times::doubles;
@@ -31,13 +43,19 @@ struct ColumnsEncoding {
     std::uint32_t decimals = 0;
     double timeBase = 0;
     std::size_t count = 0;
+    /// For a column in steps: where each block starts in it, and where the last ends.
+    std::vector<std::uint32_t> timeBlocks;
+    std::vector<std::uint32_t> voltBlocks;
 
+    std::size_t indexBytes() const; ///< the block indexes with their padding
     std::size_t timeBytes() const; ///< the times column with its padding
     std::size_t voltBytes() const;
     std::size_t fileBytes() const;
 };
 
 inline constexpr std::size_t kColumnsHeaderBytes = 32;
+/// Readings in a block of a column in steps: whole blocks of the page's index.
+inline constexpr std::size_t kColumnsBlock = 4096;
 
 /// The smallest encoding that gives the page back every reading exactly, NaN and all.
 /// `threads`: 0 for one a core.

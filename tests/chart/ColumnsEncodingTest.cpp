@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tarnwick {
@@ -44,6 +45,17 @@ template<typename T> T numberAt(const std::string& file, std::size_t at)
     return value;
 }
 
+std::uint64_t leb128At(const std::string& file, std::size_t& at)
+{
+    std::uint64_t x = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(file.at(at++));
+        x |= std::uint64_t { byte & 0x7fu } << shift;
+        if (byte < 0x80)
+            return x;
+    }
+}
+
 // What the page makes of the file, with the page's own arithmetic.
 ChartColumns pageReading(const std::string& file)
 {
@@ -53,19 +65,66 @@ ChartColumns pageReading(const std::string& file)
     const double power = std::pow(10.0, numberAt<std::uint32_t>(file, 12));
     const auto n = static_cast<std::size_t>(numberAt<double>(file, 16));
     const double base = numberAt<double>(file, 24);
+    const std::size_t blocks = (n + kColumnsBlock - 1) / kColumnsBlock;
+    const bool timeSteps = times == 2;
+    const bool voltSteps = volts == 3 || volts == 4;
+    const std::size_t timeIndex = 32;
+    const std::size_t voltIndex = timeIndex + (timeSteps ? 4 * (blocks + 1) : 0);
+    const std::size_t timeAt = 32 + (voltIndex + (voltSteps ? 4 * (blocks + 1) : 0) - 32 + 7) / 8 * 8;
     const std::size_t timeWidth = times == 1 ? 4 : 8;
-    const std::size_t voltAt = 32 + (n * timeWidth + 7) / 8 * 8;
+    const std::size_t timeBytes
+        = timeSteps ? numberAt<std::uint32_t>(file, timeIndex + 4 * blocks) : n * timeWidth;
+    const std::size_t voltAt = timeAt + (timeBytes + 7) / 8 * 8;
     const std::size_t voltWidth = volts == 1 ? 2 : volts == 2 ? 4 : 8;
-    EXPECT_EQ(file.size(), voltAt + n * voltWidth);
+    const std::size_t voltBytes
+        = voltSteps ? numberAt<std::uint32_t>(file, voltIndex + 4 * blocks) : n * voltWidth;
+    EXPECT_EQ(file.size(), voltAt + voltBytes);
+
+    // Whole seconds and counts, each block decoded from its own start.
+    std::vector<std::int32_t> seconds(n);
+    std::vector<std::int32_t> counts(n);
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::size_t begin = k * kColumnsBlock;
+        const std::size_t end = std::min(n, begin + kColumnsBlock);
+        if (timeSteps) {
+            std::size_t at = timeAt + numberAt<std::uint32_t>(file, timeIndex + 4 * k);
+            std::int64_t s = 0;
+            for (std::size_t i = begin; i < end;) {
+                const std::uint64_t z = leb128At(file, at);
+                const std::int64_t step
+                    = z % 2 ? -static_cast<std::int64_t>((z + 1) / 2) : static_cast<std::int64_t>(z / 2);
+                for (std::uint64_t run = leb128At(file, at); run > 0; --run, ++i)
+                    seconds.at(i) = static_cast<std::int32_t>(s += step);
+            }
+            EXPECT_EQ(at, timeAt + numberAt<std::uint32_t>(file, timeIndex + 4 * (k + 1)));
+        }
+        if (voltSteps) {
+            std::size_t at = voltAt + numberAt<std::uint32_t>(file, voltIndex + 4 * k);
+            std::int32_t c = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                const auto d = numberAt<std::int8_t>(file, at++);
+                if (d == -128) {
+                    c = numberAt<std::int32_t>(file, at);
+                    at += 4;
+                } else {
+                    c += d;
+                }
+                counts[i] = c;
+            }
+            EXPECT_EQ(at, voltAt + numberAt<std::uint32_t>(file, voltIndex + 4 * (k + 1)));
+        }
+    }
     ChartColumns read;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t t = 32 + i * timeWidth;
-        read.times.push_back(
-            times == 1 ? base + 1000 * numberAt<std::int32_t>(file, t) : numberAt<double>(file, t));
+        const std::size_t t = timeAt + i * timeWidth;
+        read.times.push_back(timeSteps ? base + 1000.0 * seconds[i]
+                : times == 1           ? base + 1000.0 * numberAt<std::int32_t>(file, t)
+                                       : numberAt<double>(file, t));
         const std::size_t v = voltAt + i * voltWidth;
-        read.volts.push_back(volts == 1 ? numberAt<std::int16_t>(file, v) / power
-                : volts == 2            ? numberAt<std::int32_t>(file, v) / power
-                                        : numberAt<double>(file, v));
+        read.volts.push_back(voltSteps ? counts[i] / power
+                : volts == 1           ? numberAt<std::int16_t>(file, v) / power
+                : volts == 2           ? numberAt<std::int32_t>(file, v) / power
+                                       : numberAt<double>(file, v));
     }
     return read;
 }
@@ -86,6 +145,19 @@ ChartColumns loggerDay(std::size_t n)
     return c;
 }
 
+// A logger's day with readings [i] changed to {time or NaN for the same, volts or NaN}.
+ChartColumns loggerDayWith(
+    std::size_t n, std::initializer_list<std::tuple<std::size_t, double, double>> changes)
+{
+    ChartColumns c = loggerDay(n);
+    for (const auto& [i, time, volts] : changes) {
+        if (!std::isnan(time))
+            c.times[i] = time;
+        c.volts[i] = volts;
+    }
+    return c;
+}
+
 TEST(ColumnsEncoding, GivesThePageEveryReadingToTheBitInTheSmallestForm)
 {
     const struct {
@@ -95,7 +167,36 @@ TEST(ColumnsEncoding, GivesThePageEveryReadingToTheBitInTheSmallestForm)
         Volts volts;
         std::uint32_t decimals;
     } cases[] = {
-        { "a logger's readings", loggerDay(1000), Times::seconds, Volts::int16, 2 },
+        { "a logger's readings", loggerDay(1000), Times::steps, Volts::steps16, 2 },
+        { "changes of volts past a byte: 127 counts, -128, 20 V",
+            loggerDayWith(1000, { { 10, kNaN, 12.86 }, { 11, kNaN, 11.58 }, { 500, kNaN, 35 } }),
+            Times::steps, Volts::steps16, 2 },
+        // The blocks start from nothing: each first reading is a change from 0.
+        { "blocks and a run across them, a change of volts at a block's first reading",
+            loggerDayWith(2 * kColumnsBlock + 5, { { kColumnsBlock, kNaN, 9.99 } }), Times::steps,
+            Volts::steps16, 2 },
+        { "a gap and a step back",
+            loggerDayWith(3000,
+                { { 1000, kFeb2020 + 4e6, 12.5 }, { 1001, kFeb2020 + 4.001e6, 12.5 },
+                    { 2000, kFeb2020 - 5000, 12.5 } }),
+            Times::steps, Volts::steps16, 2 },
+        { "steps past 32 bits of seconds",
+            loggerDayWith(1000, { { 1, kFeb2020 - 2147483647e3, 12 }, { 2, kFeb2020 + 2147483647e3, 12 } }),
+            Times::steps, Volts::steps16, 2 },
+        { "changes of counts past 16 bits", loggerDayWith(1000, { { 7, kNaN, 400.25 } }), Times::steps,
+            Volts::steps32, 2 },
+        { "volts of no number among many", loggerDayWith(1000, { { 7, kNaN, kNaN } }), Times::steps,
+            Volts::doubles, 0 },
+        { "times in parts of seconds among many", loggerDayWith(1000, { { 7, kFeb2020 + 7001, 12 } }),
+            Times::doubles, Volts::steps16, 2 },
+        { "counts that change too much to be smaller in steps",
+            [] {
+                ChartColumns c = loggerDay(1000);
+                for (std::size_t i = 0; i < c.volts.size(); ++i)
+                    c.volts[i] = i % 2 ? 2.05 : 12.55;
+                return c;
+            }(),
+            Times::steps, Volts::int16, 2 },
         { "decimals that vary",
             { { kFeb2020, kFeb2020 + 1000, kFeb2020 + 2000, kFeb2020 + 3000 }, { 12.6, 12.64, 12, 0.001 } },
             Times::seconds, Volts::int16, 3 },
@@ -143,14 +244,16 @@ TEST(ColumnsEncoding, PlansTheSameOnManyThreadsAsOnOne)
     columns.volts[590000] = 30.5;
     const ColumnsEncoding one = planColumns(columns, 1);
     const ColumnsEncoding many = planColumns(columns, 4);
-    EXPECT_EQ(one.volts, Volts::int16);
+    EXPECT_EQ(one.volts, Volts::steps16);
     EXPECT_EQ(one.decimals, 3u);
     EXPECT_EQ(
         std::tuple(many.times, many.volts, many.decimals), std::tuple(one.times, one.volts, one.decimals));
-    EXPECT_TRUE(sameBits(pageReading(fileOf(many, columns, 1 << 20)).volts, columns.volts));
+    const std::string file = fileOf(many, columns, 1 << 20);
+    EXPECT_EQ(file, fileOf(one, columns, 1 << 20));
+    EXPECT_TRUE(sameBits(pageReading(file).volts, columns.volts));
 
     columns.volts[590000] = 33.5; // 33500 thousandths: past 16 bits
-    EXPECT_EQ(planColumns(columns, 4).volts, Volts::int32);
+    EXPECT_EQ(planColumns(columns, 4).volts, Volts::steps32);
 }
 
 } // namespace

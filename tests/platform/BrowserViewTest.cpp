@@ -42,16 +42,11 @@ function get(name, type, then) {
   x.onerror = function () { then(-1, null); };
   x.send();
 }
-// The columns file's header, then its first and last time and volts.
+// The columns file's number of readings, its size and an FNV-1a hash of its bytes.
 function readings(bytes) {
-  var h = new DataView(bytes), n = h.getFloat64(16, true), base = h.getFloat64(24, true);
-  var T = [Float64Array, Int32Array][h.getUint32(4, true)];
-  var V = [Float64Array, Int16Array, Int32Array][h.getUint32(8, true)];
-  var power = Math.pow(10, h.getUint32(12, true));
-  var t = new T(bytes, 32, n), v = new V(bytes, 32 + Math.ceil(n * T.BYTES_PER_ELEMENT / 8) * 8, n);
-  var time = function (i) { return T === Float64Array ? t[i] : base + 1000 * t[i]; };
-  var volts = function (i) { return V === Float64Array ? v[i] : v[i] / power; };
-  return [n, time(0), time(n - 1), volts(0), volts(n - 1)];
+  var b = new Uint8Array(bytes), h = 2166136261;
+  for (var i = 0; i < b.length; i++) h = Math.imul(h ^ b[i], 16777619) >>> 0;
+  return [new DataView(bytes).getFloat64(16, true), b.length, h];
 }
 get('Battery-Volts.columns', 'arraybuffer', function (status, bytes) {
   get('other.js', 'text', function (otherStatus) {
@@ -174,6 +169,12 @@ void BrowserViewTest::showsAFastChartThroughItsOwnScheme()
     probe.columns = std::move(columns);
     auto fast = tarnwick::makeFastChart(std::move(probe));
     std::weak_ptr<const tarnwick::FastChart> kept = fast;
+    // What the view must serve: the encoder's bytes.
+    std::string file(fast->encoding.fileBytes(), '\0');
+    QCOMPARE(tarnwick::encodeColumns(fast->encoding, fast->columns, 0, file), file.size());
+    std::uint32_t hash = 2166136261u;
+    for (const char c : file)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
 
     tarnwick::BrowserView view;
     view.resize(400, 300);
@@ -185,7 +186,7 @@ void BrowserViewTest::showsAFastChartThroughItsOwnScheme()
     QVERIFY(readouts.size() >= 2);
     QCOMPARE(readouts.first().first().toString(), QString());
     QCOMPARE(readouts.last().first().toString(),
-        QStringLiteral("jquery highstock 300000 1582243200000 1582543199000 12 12.99 other refused"));
+        QStringLiteral("jquery highstock 300000 %1 %2 other refused").arg(file.size()).arg(hash));
     QVERIFY(isBlue(view.drawDocument().row(150) + 200 * 3));
 
     // The next page, a file as written, lets the fast chart go.

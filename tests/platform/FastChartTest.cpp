@@ -223,12 +223,13 @@ void FastChartTest::drawsTheSameChartBothWays_data()
         "15/03/2020 12:00:01,12.51",
         "30/12/2021 18:30:00,11.00",
     } } << 5;
-    // The page takes a big chart's columns in pieces of 131,072 readings: the first log fills
-    // the first piece, the earlier second log starts the next.
+    // The page takes a columns file past its first request's 256 KB (about a byte a reading
+    // here) in pieces of 131,072 readings: the first log fills the first piece, the earlier
+    // second log starts the next.
     QTest::newRow("readings in several pieces")
         << QList<QStringList> { seconds(QDateTime({ 2020, 2, 21 }, { 12, 0 }, Qt::UTC), 131072, 1200),
-               seconds(QDateTime({ 2020, 2, 21 }, { 0, 0 }, Qt::UTC), 30000, 1150) }
-        << 161072;
+               seconds(QDateTime({ 2020, 2, 21 }, { 0, 0 }, Qt::UTC), 200000, 1150) }
+        << 331072;
     QTest::newRow("a single reading") << QList<QStringList> { { "21/02/2020 10:00:00,12.64" } } << 1;
     QTest::newRow("two-digit years") << QList<QStringList> { {
         "21/02/20 10:00:00,12.00",
@@ -319,6 +320,11 @@ void FastChartTest::drawsTheSameChartBothWays()
         texts.push_back(logText(log));
     const Road fast = chartOf(texts);
     QVERIFY2(fast, "the chart should take the fast road");
+    if (readings > 1000) {
+        // A logger's readings: the columns in steps, as the page decodes them piece by piece.
+        QCOMPARE(fast->encoding.times, tarnwick::ColumnsEncoding::Times::steps);
+        QCOMPARE(fast->encoding.volts, tarnwick::ColumnsEncoding::Volts::steps16);
+    }
 
     const std::optional<Shown> columns = show(fast);
     QVERIFY(columns);

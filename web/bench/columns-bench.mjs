@@ -28,16 +28,23 @@ const runs = Number(process.argv[2] || 3);
 const size = Number(process.argv[3] || 10_000_000);
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
 
-// The columns file of n readings a second apart, in the program's compact form, written
-// straight, without an array of pairs.
-function bigColumns(n) {
+// The columns file of n readings a second apart, in the program's form (whole numbers, or
+// with `steps` the smaller form in steps), written straight, without an array of pairs.
+function bigColumns(n, steps = true) {
   const seconds = new Int32Array(n);
   const hundredths = new Int16Array(n);
   for (let i = 0; i < n; i++) {
     seconds[i] = i;
     hundredths[i] = Math.round(Number(batteryVoltage(i).toFixed(2)) * 100);
   }
-  return columnsFile({ times: seconds, timeType: 'i32', base: T0, volts: hundredths, voltType: 'i16', decimals: 2 });
+  return columnsFile({
+    times: seconds,
+    timeType: steps ? 'steps' : 'i32',
+    base: T0,
+    volts: hundredths,
+    voltType: steps ? 'steps16' : 'i16',
+    decimals: 2,
+  });
 }
 
 // Runs in the page before its own scripts.
@@ -157,6 +164,21 @@ const folder = await PageFolder.create();
 try {
   const base = await folder.serve();
   console.log(`${runs} runs each; medians; pages and columns over local http`);
+
+  // Over local http the bytes cost next to nothing: what the page pays to decode each form.
+  console.log(`\n${size.toLocaleString('en')} readings, each form of the columns file`);
+  for (const steps of [false, true]) {
+    const file = bigColumns(size, steps);
+    const path = await folder.columnsChart(file, steps ? 'big-steps' : 'big-whole');
+    const times = [];
+    for (let i = 0; i < runs; i++) {
+      const l = await load(browser, base + path);
+      times.push(l.time);
+      await l.context.close();
+    }
+    const form = steps ? 'in steps     ' : 'whole numbers';
+    console.log(`  ${form}  ${(file.length / size).toFixed(2)} bytes a reading, load to drawn ${ms(median(times))}`);
+  }
 
   const bytes = bigColumns(size);
   const on = await folder.columnsChart(bytes, 'big');

@@ -47,19 +47,75 @@ export const columnsName = 'Battery-Volts.columns';
 export const columnsReference = `{ "tarnwickColumns": "${columnsName}" },`;
 
 const columnArrays = { f64: Float64Array, i32: Int32Array, i16: Int16Array };
-const timeForms = { f64: 0, i32: 1 };
-const voltForms = { f64: 0, i16: 1, i32: 2 };
+const timeForms = { f64: 0, i32: 1, steps: 2 };
+const voltForms = { f64: 0, i16: 1, i32: 2, steps16: 3, steps32: 4 };
+const block = 4096;
+
+function leb128(out, x) {
+  for (; x >= 128; x = Math.floor(x / 128)) out.push((x % 128) + 128);
+  out.push(x);
+}
+
+// Each block of whole numbers, from 0: seconds as runs of equal steps, counts as changes.
+function stepBlocks(numbers, type) {
+  const blocks = [];
+  for (let start = 0; start < numbers.length; start += block) {
+    const out = [];
+    let previous = 0;
+    let step = 0;
+    let run = 0;
+    const endRun = () => {
+      leb128(out, step < 0 ? -2 * step - 1 : 2 * step);
+      leb128(out, run);
+    };
+    for (const x of numbers.slice(start, start + block)) {
+      const d = x - previous;
+      previous = x;
+      if (type !== 'steps') {
+        if (Math.abs(d) <= 127) out.push(d & 255);
+        else out.push(128, x & 255, (x >> 8) & 255, (x >> 16) & 255, (x >>> 24) & 255);
+      } else if (run && d === step) {
+        run++;
+      } else {
+        if (run) endRun();
+        step = d;
+        run = 1;
+      }
+    }
+    if (run) endRun();
+    blocks.push(out);
+  }
+  return blocks;
+}
+
+// A column's bytes, and its index if it is in steps.
+function columnBytes(numbers, type) {
+  if (!type.startsWith('steps')) {
+    const bytes = new Uint8Array(numbers.length * columnArrays[type].BYTES_PER_ELEMENT);
+    new columnArrays[type](bytes.buffer).set(numbers);
+    return { bytes };
+  }
+  const blocks = stepBlocks(numbers, type);
+  const index = [0];
+  for (const b of blocks) index.push(index[index.length - 1] + b.length);
+  return { bytes: Uint8Array.from(blocks.flat()), index };
+}
 
 /**
  * A columns file as the program writes it (see src/chart/ColumnsEncoding.h): times as doubles
- * ('f64') or int32 seconds after `base` ('i32'); volts as doubles or int16 / int32 counts of
- * 10^-decimals. Little-endian.
+ * ('f64'), int32 seconds after `base` ('i32') or those seconds in steps ('steps'); volts as
+ * doubles, int16 / int32 counts of 10^-decimals, or those counts in steps ('steps16', 'steps32').
+ * Little-endian.
  */
 export function columnsFile({ times, volts, timeType = 'f64', voltType = 'f64', decimals = 0, base = 0 }) {
   if (new Uint8Array(new Float64Array([1]).buffer)[7] !== 0x3f) throw new Error('columns files are little-endian');
   const n = times.length;
-  const timeBytes = Math.ceil((n * columnArrays[timeType].BYTES_PER_ELEMENT) / 8) * 8;
-  const buffer = new ArrayBuffer(32 + timeBytes + n * columnArrays[voltType].BYTES_PER_ELEMENT);
+  const t = columnBytes(times, timeType);
+  const v = columnBytes(volts, voltType);
+  const index = [...(t.index ?? []), ...(v.index ?? [])];
+  const timeAt = 32 + Math.ceil((4 * index.length) / 8) * 8;
+  const voltAt = timeAt + Math.ceil(t.bytes.length / 8) * 8;
+  const buffer = new ArrayBuffer(voltAt + v.bytes.length);
   const header = new DataView(buffer);
   [...'TWC1'].forEach((c, i) => header.setUint8(i, c.charCodeAt(0)));
   header.setUint32(4, timeForms[timeType], true);
@@ -67,17 +123,18 @@ export function columnsFile({ times, volts, timeType = 'f64', voltType = 'f64', 
   header.setUint32(12, decimals, true);
   header.setFloat64(16, n, true);
   header.setFloat64(24, base, true);
-  new columnArrays[timeType](buffer, 32, n).set(times);
-  new columnArrays[voltType](buffer, 32 + timeBytes, n).set(volts);
+  new Uint32Array(buffer, 32, index.length).set(index);
+  new Uint8Array(buffer, timeAt).set(t.bytes);
+  new Uint8Array(buffer, voltAt).set(v.bytes);
   return Buffer.from(buffer);
 }
 
 /**
  * The columns file of readings [time, value], each as the page's literal of the same readings
  * gives it, in the program's compact form where that gives them back exactly: whole seconds,
- * and volts of two decimals.
+ * and volts of two decimals, in steps unless `steps` is false.
  */
-export function columnsBytes(readings) {
+export function columnsBytes(readings, { steps = true } = {}) {
   const times = readings.map(([t]) => {
     const d = new Date(t);
     return Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCHours(), d.getUTCMinutes(), d.getUTCSeconds());
@@ -90,10 +147,10 @@ export function columnsBytes(readings) {
   const voltsFit = hundredths.every((h, i) => Math.abs(h) <= 32767 && Object.is(h / 100, volts[i]));
   return columnsFile({
     times: timesFit ? seconds : times,
-    timeType: timesFit ? 'i32' : 'f64',
+    timeType: timesFit ? (steps ? 'steps' : 'i32') : 'f64',
     base: timesFit ? base : 0,
     volts: voltsFit ? hundredths : volts,
-    voltType: voltsFit ? 'i16' : 'f64',
+    voltType: voltsFit ? (steps ? 'steps16' : 'i16') : 'f64',
     decimals: voltsFit ? 2 : 0,
   });
 }

@@ -106,6 +106,21 @@ export function findGaps(t, n) {
   return new Gaps(starts, ends, threshold);
 }
 
+/** Seconds from runs [first, step, length, ...] (see TimeSteps.putRuns). */
+export function secondsOfRuns(runs) {
+  let n = 0;
+  for (let r = 2; r < runs.length; r += 3) n += runs[r];
+  const seconds = new Int32Array(n);
+  let i = 0;
+  for (let r = 0; r < runs.length; r += 3) {
+    let s = runs[r];
+    const step = runs[r + 1];
+    seconds[i++] = s;
+    for (const stop = i + runs[r + 2] - 1; i < stop; i++) seconds[i] = s += step;
+  }
+  return seconds;
+}
+
 /**
  * What the steps between successive times tell, found stretch by stretch as the times are
  * written, in any order: whether they rise, their closest positive step, and the gaps. The
@@ -126,6 +141,19 @@ export class TimeSteps {
     this.starts = [];
   }
 
+  // The guess from the first stretch put, times [from, from + count) of t.
+  guessFrom(from, count) {
+    const t = this.t;
+    const sample = [];
+    const every = Math.max(1, Math.floor(count / SAMPLE));
+    for (let i = from + 1; i < from + count; i += every) {
+      const d = t[i] - t[i - 1];
+      if (d > 0) sample.push(d);
+    }
+    this.guess = sample.length ? selectKth(sample, (sample.length - 1) >>> 1) : 0;
+    this.threshold = Math.max(GAP_FACTOR * this.guess, SHORTEST_GAP);
+  }
+
   /** Writes times [from, from + seconds.length) as base + 1000 × seconds and takes their steps. */
   putSeconds(from, seconds, base) {
     const t = this.t;
@@ -133,14 +161,8 @@ export class TimeSteps {
     if (!count) return;
     this.starts.push(from);
     if (this.guess === undefined) {
-      const sample = [];
-      const every = Math.max(1, Math.floor(count / SAMPLE));
-      for (let i = 1; i < count; i += every) {
-        const d = base + 1000 * seconds[i] - (base + 1000 * seconds[i - 1]);
-        if (d > 0) sample.push(d);
-      }
-      this.guess = sample.length ? selectKth(sample, (sample.length - 1) >>> 1) : 0;
-      this.threshold = Math.max(GAP_FACTOR * this.guess, SHORTEST_GAP);
+      for (let i = 0; i < count; i++) t[from + i] = base + 1000 * seconds[i];
+      this.guessFrom(from, count);
     }
     const { guess, threshold, at } = this;
     let ordered = true;
@@ -163,6 +185,59 @@ export class TimeSteps {
           if (d < guess) below++;
         } else if (d > threshold) at.push(from + i);
       } else if (d < 0) ordered = false;
+    }
+    this.ordered = this.ordered && ordered;
+    this.closest = closest;
+    this.steps += steps;
+    this.below += below;
+    this.upTo += upTo;
+  }
+
+  /**
+   * The same as putSeconds for seconds in runs, [first, step, length, ...] each: `length`
+   * readings from `first` on, `step` apart. With a whole number of ms for the base every time
+   * is a whole number of ms below 2^53, so the steps within a run are the same double: a run's
+   * steps are taken at once.
+   */
+  putRuns(from, runs, base) {
+    if (!(Number.isInteger(base) && Math.abs(base) < 2 ** 52)) {
+      this.putSeconds(from, secondsOfRuns(runs), base);
+      return;
+    }
+    const t = this.t;
+    let end = from;
+    for (let r = 0; r < runs.length; r += 3) {
+      let s = runs[r];
+      const step = runs[r + 1];
+      t[end++] = base + 1000 * s;
+      for (const stop = end + runs[r + 2] - 1; end < stop; end++) t[end] = base + 1000 * (s += step);
+    }
+    if (end === from) return;
+    this.starts.push(from);
+    if (this.guess === undefined) this.guessFrom(from, end - from);
+    const { guess, threshold, at } = this;
+    let ordered = true;
+    let closest = this.closest;
+    let steps = 0;
+    let below = 0;
+    let upTo = 0;
+    // The steps of readings [i, i + k), each d.
+    const take = (d, i, k) => {
+      if (d > 0) {
+        if (d < closest) closest = d;
+        steps += k;
+        if (d <= guess) {
+          upTo += k;
+          if (d < guess) below += k;
+        } else if (d > threshold) for (let j = i; j < i + k; j++) at.push(j);
+      } else if (d < 0) ordered = false;
+    };
+    let i = from;
+    for (let r = 0; r < runs.length; r += 3) {
+      const length = runs[r + 2];
+      if (i > from) take(t[i] - t[i - 1], i, 1);
+      if (length > 1) take(t[i + 1] - t[i], i + 1, length - 1);
+      i += length;
     }
     this.ordered = this.ordered && ordered;
     this.closest = closest;

@@ -139,25 +139,39 @@ describe('chart page with the readings as columns', () => {
     await columns.context.close();
   });
 
-  it('loads a file of many pieces as the whole file reads', async () => {
-    // Two logs, the later first, the earlier starting right at a piece's first reading: the
-    // order breaks only where two pieces meet.
-    const later = readings(131072, (i) => batteryVoltage(i) + 0.2, T0 + 400_000_000);
-    const earlier = readings(300000, batteryVoltage, T0);
-    const bytes = columnsBytes([...later, ...earlier]);
-    const { t, v, known } = parseColumns(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
-    const whole = seriesFromColumns(t, v, known);
-    const { page, context, problems, atDrawn } = await open(await folder.columnsChart(bytes));
-    assert.equal(atDrawn.state, 'drawn');
-    assert.deepEqual(problems, []);
-    const held = await page.evaluate(() => $('#container').highcharts().readings());
-    assert.equal(held.t.length, whole.length);
-    assert.ok(
-      held.t.every((x, i) => x === whole.t[i]) && held.v.every((x, i) => x === whole.v[i]),
-      'the same readings in the same order',
-    );
-    await context.close();
-  });
+  // Both forms of the file, each too big for the first request. A piece is 131,072 readings
+  // in the first; 1/8 of them in the second. The later log comes first, the earlier starting
+  // right at a piece's first reading: the order breaks only where two pieces meet.
+  for (const [form, pieceReadings, pieces, steps] of [
+    ['whole numbers', 131072, 3.3, false],
+    ['steps', 172032, 8, true],
+  ]) {
+    it(`loads a file of many pieces in ${form} as the whole file reads`, async () => {
+      const later = readings(pieceReadings, (i) => batteryVoltage(i) + 0.2, T0 + 400_000_000);
+      const earlier = readings(Math.round(pieceReadings * (pieces - 1)), batteryVoltage, T0);
+      const bytes = columnsBytes([...later, ...earlier], { steps });
+      assert.ok(bytes.length > 1 << 20, 'past the first request');
+      const { t, v, known } = parseColumns(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+      const whole = seriesFromColumns(t, v, known);
+      const { page, context, problems, atDrawn } = await open(await folder.columnsChart(bytes));
+      assert.equal(atDrawn.state, 'drawn');
+      assert.deepEqual(problems, []);
+      // The readings' bits, summed up in the page: a million readings are slow to hand over.
+      const digest = (t, v) => {
+        const words = (x) => new Uint32Array(Float64Array.from(x).buffer);
+        let h = 0;
+        for (const w of [words(t), words(v)]) for (let i = 0; i < w.length; i++) h = (Math.imul(h, 31) + w[i]) | 0;
+        return { n: t.length, h };
+      };
+      const held = await page.evaluate((digestText) => {
+        const { t, v } = $('#container').highcharts().readings();
+        return new Function(`return ${digestText}`)()(t, v);
+      }, digest.toString());
+      assert.deepEqual(held, digest(whole.t, whole.v), 'the same readings in the same order');
+      assert.equal(whole.length, later.length + earlier.length);
+      await context.close();
+    });
+  }
 
   it('draws an empty columns file as an empty chart', async () => {
     const { page, context, problems, atDrawn } = await open(await folder.columnsChart([]));
@@ -169,7 +183,15 @@ describe('chart page with the readings as columns', () => {
   });
 
   const failures = [
-    ['a file cut short', columnsBytes(readings(5, () => 12.5, T0)).subarray(0, 65), /holds 65 bytes, not the 66 of its header/],
+    [
+      'a file cut short',
+      columnsBytes(
+        readings(5, () => 12.5, T0),
+        { steps: false },
+      ).subarray(0, 65),
+      /holds 65 bytes, not the 66 of its header/,
+    ],
+    ['a file in steps cut short', columnsBytes(readings(5, () => 12.5, T0)).subarray(0, 60), /holds 60 bytes, not the 65 of its header/],
     ['bytes that are no columns file', Buffer.alloc(16 * 5), /is not a columns file/],
     ['a missing file', null, /Battery-Volts\.columns could not be read \(status 404\)/],
   ];
@@ -194,8 +216,8 @@ describe('chart page with the readings as columns', () => {
 describe('another chart drawn in place of the one shown', () => {
   // Writes a columns file beside the page at `path` (see PageFolder.columnsChart); its
   // address, with a query as the window gives it.
-  async function besidePage(path, name, log) {
-    await writeFile(join(folder.dir, dirname(path), name), columnsBytes(log));
+  async function besidePage(path, name, log, steps = true) {
+    await writeFile(join(folder.dir, dirname(path), name), columnsBytes(log, { steps }));
     return `${name}?view=2`;
   }
 
@@ -231,9 +253,11 @@ describe('another chart drawn in place of the one shown', () => {
   const cases = [
     ['another log', first, readings(2000, (i) => batteryVoltage(i) - 0.4, T0 + 600_000), 0],
     ['readings added, out of order across the join', first, [...first, ...added], first.length],
+    // From a reading inside a block of the columns in steps; and in whole numbers.
     ['many readings added', big, [...big, ...bigAdded], big.length],
+    ['many readings added, in whole numbers', big, [...big, ...bigAdded], big.length, false],
   ];
-  for (const [name, shown, next, from] of cases) {
+  for (const [name, shown, next, from, steps] of cases) {
     it(`draws ${name} as a fresh page of the readings draws them`, async () => {
       const path = await folder.columnsChart(shown);
       const side = await open(path);
@@ -244,7 +268,7 @@ describe('another chart drawn in place of the one shown', () => {
             .setEventMarks([0, t, t + 60_000]),
         T0 + 600_000,
       );
-      const drawn = await redraw(side, await besidePage(path, 'next.columns', next), from);
+      const drawn = await redraw(side, await besidePage(path, 'next.columns', next, steps), from);
       const fresh = await open(await folder.columnsChart(next));
       assert.deepEqual(side.problems, []);
       assert.equal(drawn.state, 'drawn');

@@ -30,15 +30,18 @@ describe('columns', () => {
   it('give the doubles of the log text from seconds and counts of decimals', () => {
     const base = Date.UTC(2020, 1, 21, 14, 5, 30);
     const texts = ['12.64', '12.6', '0.01', '-3.5', '327.67', '12'];
-    for (const [voltType, decimals, scale] of [
-      ['i16', 2, 100],
-      ['i32', 4, 10000],
-      ['f64', 0, 1],
+    for (const [timeType, voltType, decimals, scale] of [
+      ['i32', 'i16', 2, 100],
+      ['i32', 'i32', 4, 10000],
+      ['i32', 'f64', 0, 1],
+      // Steps back, and one past 32 bits; changes of counts past a byte, and past 16 bits.
+      ['steps', 'steps16', 2, 100],
+      ['steps', 'steps32', 4, 10000],
     ]) {
       const file = columnsFile({
         times: [0, 1, -60, 86400, 2 ** 31 - 1, 3],
         volts: texts.map((text) => (voltType === 'f64' ? Number(text) : Math.round(Number(text) * scale))),
-        timeType: 'i32',
+        timeType,
         voltType,
         decimals,
         base,
@@ -57,14 +60,31 @@ describe('columns', () => {
       for (const key of ['starts', 'ends', 'threshold']) assert.deepEqual(a.noReadings[key], b.noReadings[key], key);
       for (const key of ['lows', 'highs', 'sums', 'counts']) assert.deepEqual(a.index[key], b.index[key], key);
     };
-    for (const times of [[0, 1, 1, 3, 10], [5, 1, 2, 2, 9], [7, 7, 7, 7, 7], [4], [], [0, 1, 2, 3, 700, 701, 702]]) {
+    const cases = [
+      [0, 1, 1, 3, 10],
+      [5, 1, 2, 2, 9],
+      [7, 7, 7, 7, 7],
+      [4],
+      [],
+      [0, 1, 2, 3, 700, 701, 702],
+      // Runs of steps past the gaps' threshold, and back.
+      [0, 1, 2, 3, 4, 5, 500, 1000, 1500, 2000, 2001, 2002, 2003],
+      [10, 9, 8, 7, 20, 21, 22],
+    ];
+    // In steps also with a base of part of a ms, where the steps of a run may differ.
+    const forms = [
+      ['i32', 1e12],
+      ['steps', 1e12],
+      ['steps', 1e12 + 0.25],
+    ];
+    for (const [times, timeType, base] of forms.flatMap(([form, base]) => cases.map((times) => [times, form, base]))) {
       const file = columnsFile({
         times,
         volts: times.map((s) => 1200 + s),
-        timeType: 'i32',
-        voltType: 'i16',
+        timeType,
+        voltType: timeType === 'steps' ? 'steps16' : 'i16',
         decimals: 2,
-        base: 1e12,
+        base,
       }).buffer;
       const { t, v, known } = parseColumns(file);
       assert.ok(known, String(times));
@@ -83,13 +103,25 @@ describe('columns', () => {
       /^Error: the file x holds 52 bytes, not the 54 of its header/,
     );
     for (const [at, value] of [
-      [4, 2],
-      [8, 3],
+      [4, 3],
+      [8, 5],
       [12, 10],
     ]) {
       const bad = good.slice(0);
       new DataView(bad).setUint32(at, value, true);
       assert.throws(() => parseColumns(bad), /has a header this page cannot read/, `byte ${at}`);
+    }
+    // In steps: an index cut short, and blocks whose bytes are not the index's.
+    const inSteps = columnsFile({ times: [1, 2, 3], volts: [4, 5, 300], timeType: 'steps', voltType: 'steps16' }).buffer;
+    assert.throws(() => parseColumns(inSteps.slice(0, 40), 'the file x'), /^Error: the file x holds 40 bytes, too few for its index/);
+    // Times at 48: one run, of step 1 for 3 readings; volts at 56: changes 4, 1, then -128 and 300.
+    for (const [at, value] of [
+      [49, 5], // a run past the block
+      [58, 3], // a change for the escape: the block ends before the index says
+    ]) {
+      const bad = new Uint8Array(inSteps.slice(0));
+      bad[at] = value;
+      assert.throws(() => parseColumns(bad.buffer), /has blocks that do not match its index/, `byte ${at}`);
     }
   });
 });
