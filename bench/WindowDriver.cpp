@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace tarnwick::bench {
 
@@ -334,6 +335,9 @@ Outcome loadPage(TForm1& form, MemorySampler& sampler, const std::string& page, 
 // Lets the browser settle and drop the last page's memory before the next measurement.
 void settle(TForm1& form, const std::string& blankPage)
 {
+    // What the runs before wrote goes to the disk first, as it long has when a user opens a
+    // card: a system behind on its writes holds up every later write of a run.
+    ::sync();
     form.WebBrowser1->navigate(blankPage);
     form.WebBrowser1->waitForChart(10000);
     QTest::qWait(1500);
