@@ -2,6 +2,7 @@
 // A value that is not a finite number stays in place as NaN: a gap in the line.
 import { findGaps } from './gaps.js';
 import { Pyramid } from './pyramid.js';
+import { upperBound } from './search.js';
 
 function pointOf(p, index, out) {
   if (Array.isArray(p)) {
@@ -99,7 +100,7 @@ export function appendedSeries(held, times, values) {
   const { t: bt, v: bv, length: m } = seriesFromColumns(times, values);
   const t = new Float64Array(n + m);
   const v = new Float64Array(n + m);
-  let i = m ? firstAfter(at, n, bt[0]) : n;
+  let i = m ? upperBound(at, n, bt[0]) : n;
   t.set(at.subarray(0, i));
   v.set(av.subarray(0, i));
   // Neighbours both held outside the merged stretch are no closer than the held series' closest.
@@ -125,18 +126,6 @@ export function appendedSeries(held, times, values) {
   v.set(av.subarray(i, n), o);
   // Sorted, and every value a number or a gap, as seriesFromColumns leaves them.
   return describedSeries(t, v, closest);
-}
-
-// The first index of sorted `t` (of length n) whose time is after `x`; n for none.
-function firstAfter(t, n, x) {
-  let lo = 0;
-  let hi = n;
-  while (lo < hi) {
-    const mid = (lo + hi) >>> 1;
-    if (t[mid] <= x) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
 }
 
 // Sorts the columns and adds what the chart needs to know of them: extent, closest distance,
