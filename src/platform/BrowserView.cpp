@@ -144,19 +144,16 @@ void BrowserView::navigate(const std::string& path, std::shared_ptr<const FastCh
     // The same page with other readings: the document shown draws them itself, sparing the
     // page's start, and, for readings added to those shown, the load of those already held.
     // Another day's page differs in its title's date alone: the page is told that too.
-    const bool inPlace = fast && shownFast_ && watch_.drawn && !watch_.failed() && path == shownPath_
-        && samePageButDate(*shownFast_, *fast);
-    const std::size_t held = inPlace && fast->grewFrom != 0 && fast->grewFrom == shownFast_->id
-        ? shownFast_->columns.times.size()
-        : 0;
-    const std::string shownDate = inPlace ? shownFast_->date : std::string();
+    const FastChart* shown = watch_.drawn && !watch_.failed() ? schemeHandler_->shownAt(path) : nullptr;
+    const bool inPlace = fast && shown && samePageButDate(*shown, *fast);
+    const std::size_t held
+        = inPlace && fast->grewFrom != 0 && fast->grewFrom == shown->id ? shown->columns.times.size() : 0;
+    const std::string shownDate = inPlace ? shown->date : std::string();
     hasDocument_ = true;
     // A message about the page shown so far must not count for this one.
     ++generation_;
     startOver();
     emit readoutChanged(QString());
-    shownPath_ = path;
-    shownFast_ = fast;
     // Either way through the view's own scheme: a page reads only its own folder's files.
     if (inPlace) {
         const std::string date = fast->date;

@@ -118,8 +118,6 @@ private:
 
     ChartWatch watch_;
     int generation_ = 0; ///< bumped for every navigation, so stale messages are ignored
-    std::string shownPath_; ///< the page asked for last
-    std::shared_ptr<const FastChart> shownFast_; ///< its fast chart, or null
     int frameRequest_ = 0; ///< bumped for every wait for fresh frames
     QPointer<QObject> watchedSurface_; ///< the widget Qt WebEngine paints the page into
     QSize drawnSize_;

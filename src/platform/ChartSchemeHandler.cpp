@@ -116,6 +116,7 @@ QUrl ChartSchemeHandler::show(
     warmingUp_ = false;
     folder_ = page.absolutePath();
     pageName_ = page.fileName();
+    pagePath_ = pagePath;
     chart_ = std::move(chart);
     return address(pageName_, generation);
 }
@@ -126,6 +127,7 @@ QUrl ChartSchemeHandler::show(const std::string& pagePath, int generation)
     warmingUp_ = false;
     folder_ = page.absolutePath();
     pageName_ = page.fileName();
+    pagePath_ = pagePath;
     chart_.reset();
     return address(pageName_, generation);
 }
@@ -134,6 +136,7 @@ void ChartSchemeHandler::release()
 {
     warmingUp_ = false;
     folder_.clear();
+    pagePath_.clear();
     chart_.reset();
 }
 

@@ -33,6 +33,11 @@ public:
     QUrl show(const std::string& pagePath, std::shared_ptr<const FastChart> chart, int generation);
     /// Serves the page file at `pagePath` as it is, and returns its address for `generation`.
     QUrl show(const std::string& pagePath, int generation);
+    /// The fast chart served in place of the page at `pagePath`, or null.
+    const FastChart* shownAt(const std::string& pagePath) const
+    {
+        return chart_ && pagePath == pagePath_ ? chart_.get() : nullptr;
+    }
     /// Forgets the page shown; from now on nothing is served.
     void release();
 
@@ -42,6 +47,7 @@ private:
     bool warmingUp_ = true;
     QString folder_; ///< the page's folder, the only one read
     QString pageName_;
+    std::string pagePath_; ///< as show() was given it
     std::shared_ptr<const FastChart> chart_;
 };
 
