@@ -170,6 +170,7 @@ export class TimeSteps {
     let steps = 0;
     let below = 0;
     let upTo = 0;
+    // In locals, step by step: the loop every piece of a big chart runs through.
     let previous = base + 1000 * seconds[0];
     t[from] = previous;
     for (let i = 1; i < count; i++) {
@@ -215,52 +216,31 @@ export class TimeSteps {
     if (end === from) return;
     this.starts.push(from);
     if (this.guess === undefined) this.guessFrom(from, end - from);
-    const { guess, threshold, at } = this;
-    let ordered = true;
-    let closest = this.closest;
-    let steps = 0;
-    let below = 0;
-    let upTo = 0;
-    // The steps of readings [i, i + k), each d.
-    const take = (d, i, k) => {
-      if (d > 0) {
-        if (d < closest) closest = d;
-        steps += k;
-        if (d <= guess) {
-          upTo += k;
-          if (d < guess) below += k;
-        } else if (d > threshold) for (let j = i; j < i + k; j++) at.push(j);
-      } else if (d < 0) ordered = false;
-    };
     let i = from;
     for (let r = 0; r < runs.length; r += 3) {
       const length = runs[r + 2];
-      if (i > from) take(t[i] - t[i - 1], i, 1);
-      if (length > 1) take(t[i + 1] - t[i], i + 1, length - 1);
+      if (i > from) this.takeSteps(t[i] - t[i - 1], i, 1);
+      if (length > 1) this.takeSteps(t[i + 1] - t[i], i + 1, length - 1);
       i += length;
     }
-    this.ordered = this.ordered && ordered;
-    this.closest = closest;
-    this.steps += steps;
-    this.below += below;
-    this.upTo += upTo;
+  }
+
+  // Takes k steps of d, those into readings [i, i + k), as putSeconds takes each of its own.
+  takeSteps(d, i, k) {
+    if (d > 0) {
+      if (d < this.closest) this.closest = d;
+      this.steps += k;
+      if (d <= this.guess) {
+        this.upTo += k;
+        if (d < this.guess) this.below += k;
+      } else if (d > this.threshold) for (let j = i; j < i + k; j++) this.at.push(j);
+    } else if (d < 0) this.ordered = false;
   }
 
   // The steps into each stretch, once the times before them are in.
   joinStretches() {
-    const { t, guess, threshold, at } = this;
-    for (const i of this.starts) {
-      if (i === 0 || i >= t.length) continue;
-      const d = t[i] - t[i - 1];
-      if (d > 0) {
-        if (d < this.closest) this.closest = d;
-        this.steps++;
-        if (d <= guess) {
-          this.upTo++;
-          if (d < guess) this.below++;
-        } else if (d > threshold) at.push(i);
-      } else if (d < 0) this.ordered = false;
-    }
+    const t = this.t;
+    for (const i of this.starts) if (i > 0 && i < t.length) this.takeSteps(t[i] - t[i - 1], i, 1);
     this.starts = [];
   }
 
