@@ -24,14 +24,6 @@ void forEachStretch(std::string_view text, std::string_view marker, OnText onTex
     onText(text);
 }
 
-std::string replaceAll(std::string_view text, std::string_view marker, std::string_view by)
-{
-    std::string result;
-    forEachStretch(
-        text, marker, [&](std::string_view stretch) { result += stretch; }, [&] { result += by; });
-    return result;
-}
-
 // The first four replacements; "%%DATA%%" comes last so that callers can stream the series.
 std::string replaceBeforeData(std::string_view line, std::string_view date)
 {
@@ -47,6 +39,14 @@ bool hasMarkers(std::string_view line)
 }
 
 } // namespace
+
+std::string replaceAll(std::string_view text, std::string_view marker, std::string_view by)
+{
+    std::string result;
+    forEachStretch(
+        text, marker, [&](std::string_view stretch) { result += stretch; }, [&] { result += by; });
+    return result;
+}
 
 LineList readChartTemplate(const std::string& programFolder, bool* builtIn)
 {

@@ -19,6 +19,9 @@ struct PageValues {
 /// that cannot be read. `builtIn`, if given, tells which it was.
 LineList readChartTemplate(const std::string& programFolder, bool* builtIn = nullptr);
 
+/// `text` with every `marker`, found left to right, replaced by `by`.
+std::string replaceAll(std::string_view text, std::string_view marker, std::string_view by);
+
 /// `line` with, when it holds "%%", every "%%TITLE%%", "%%TICKINTERVAL%%", "%%VGRID%%",
 /// "%%DATE%%" and "%%DATA%%" replaced, one placeholder after the other.
 std::string replacePlaceholders(std::string_view line, const PageValues& values);
