@@ -227,6 +227,17 @@ export class Pyramid {
  * advance in reading order as soon as the stretches before are in, so they add up exactly as
  * the Pyramid's own build would.
  */
+// The value of every 16-bit count for the last power asked for: charts of the page share it.
+let shortCounts = { power: undefined, values: undefined };
+function valuesOfShortCounts(power) {
+  if (shortCounts.power !== power) {
+    const values = new Float64Array(65536);
+    for (let c = -32768; c < 32768; c++) values[c + 32768] = c / power;
+    shortCounts = { power, values };
+  }
+  return shortCounts.values;
+}
+
 export class PyramidBase {
   constructor(v) {
     this.v = v;
@@ -251,12 +262,7 @@ export class PyramidBase {
     }
     // A 16-bit count's value is looked up rather than divided: the same double, sooner.
     const short = counts instanceof Int16Array;
-    if (short && this.power !== power) {
-      this.power = power;
-      this.values = new Float64Array(65536);
-      for (let c = -32768; c < 32768; c++) this.values[c + 32768] = c / power;
-    }
-    const values = this.values;
+    const values = short ? valuesOfShortCounts(power) : undefined;
     const summing = from / B === this.summed;
     let sum = this.sum;
     // Lowest and highest of the current group of B blocks: the level above.
