@@ -128,6 +128,12 @@ function countsFromNibbles(bytes, p, out) {
       const b = bytes[p++];
       const first = (b << 28) >> 28;
       const second = (b << 24) >> 28;
+      if (first !== -8 && second !== -8) {
+        out[i] = c + first;
+        c += first + second;
+        out[i + 1] = c;
+        continue;
+      }
       if (first === -8) {
         c = countAt(p);
         p += 4;
