@@ -43,6 +43,34 @@ $(function () {
 </body></html>
 )";
 
+// The page served for a fast chart asks for the start of its columns file before its scripts
+// load, so that the bytes are on their way while the scripts compile; the chart script takes
+// the request up. The first 256 KB: a small chart's whole file, a big one's index.
+QByteArray withEarlyColumns(const std::string& page)
+{
+    using namespace pageProtocol;
+    QByteArray bytes = QByteArray::fromStdString(page);
+    const qsizetype head = bytes.indexOf("<head>");
+    if (head < 0)
+        return bytes;
+    const QByteArray script
+        = QStringLiteral("\n<script>(function () {\n"
+                         "  var name = '%1';\n"
+                         "  var xhr = new XMLHttpRequest();\n"
+                         "  xhr.open('GET', name);\n"
+                         "  xhr.responseType = 'arraybuffer';\n"
+                         "  xhr.setRequestHeader('Range', 'bytes=0-%2');\n"
+                         "  xhr.send();\n"
+                         "  window.%3 = { url: new URL(name, document.baseURI).href, xhr: xhr };\n"
+                         "})();</script>")
+              .arg(qText(kColumnsName))
+              .arg((1 << 18) - 1)
+              .arg(qText(kEarlyColumnsGlobal))
+              .toUtf8();
+    bytes.insert(head + qsizetype(std::string_view("<head>").size()), script);
+    return bytes;
+}
+
 QUrl address(const QString& name, int generation)
 {
     QUrl url;
@@ -168,7 +196,7 @@ void ChartSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     } else if (chart_ && name == pageName_) {
         auto* buffer = new QBuffer;
-        buffer->setData(QByteArray::fromStdString(chart_->page));
+        buffer->setData(withEarlyColumns(chart_->page));
         buffer->open(QIODevice::ReadOnly);
         reply("text/html", buffer);
     } else if (chart_

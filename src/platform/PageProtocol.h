@@ -69,6 +69,9 @@ inline constexpr std::string_view kChartFunction = "tarnwickChart";
 /// chart drawn from one: (name, from), see web/src/pageProtocol.js; false where it cannot.
 inline constexpr std::string_view kRedrawFunction = "tarnwickRedraw";
 
+/// The page's global where the window's page leaves the request it sent, before its scripts
+/// loaded, for the start of its columns file: { url, xhr } (see web/src/pageProtocol.js).
+inline constexpr std::string_view kEarlyColumnsGlobal = "tarnwickEarlyColumns";
 /// The kinds of event marks the chart draws; a mark names its kind by its place here.
 inline constexpr std::string_view kEventKinds[] = { "crank", "flat", "low", "charge", "gap" };
 

@@ -328,6 +328,10 @@ void FastChartTest::drawsTheSameChartBothWays()
 
     const std::optional<Shown> columns = show(fast);
     QVERIFY(columns);
+    // The page asked for the start of its columns before its scripts loaded; the chart took
+    // that request up.
+    QVERIFY(evaluate(*view_, "document.head.innerHTML.includes('tarnwickEarlyColumns')").toBool());
+    QVERIFY(!evaluate(*view_, "'tarnwickEarlyColumns' in window").toBool());
     const std::optional<Shown> literal = show(nullptr);
     QVERIFY(literal);
     QCOMPARE(literal->count, readings);

@@ -17,6 +17,7 @@
 // count ends in a byte whose high half is unused.
 
 import { TimeSteps, secondsOfRuns } from './gaps.js';
+import { earlyColumnsGlobal } from './pageProtocol.js';
 import { PyramidBase, stretchStep } from './pyramid.js';
 
 /** The file name when the series' data stands for a columns file, else undefined. */
@@ -293,18 +294,11 @@ export function parseColumns(buffer, name = 'the columns file') {
   return finished(columns);
 }
 
-/**
- * Bytes [range[0], range[1]) of a file, or the whole file from a server that sends it whole;
- * with the file's size where the answer tells it. XMLHttpRequest rather than fetch: it also
- * reads the view's own URL scheme, where a successful load may report status 0.
- */
-function getBytes(url, range) {
+// What request `xhr` for `url` answers: the bytes, with the file's size where the answer tells
+// it; at once for a request already answered.
+function answerOf(xhr, url) {
   return new Promise((resolve, reject) => {
-    const xhr = new XMLHttpRequest();
-    xhr.open('GET', url);
-    xhr.responseType = 'arraybuffer';
-    if (range) xhr.setRequestHeader('Range', `bytes=${range[0]}-${range[1] - 1}`);
-    xhr.onload = () => {
+    const loaded = () => {
       const ok = (xhr.status >= 200 && xhr.status < 300) || xhr.status === 0;
       if (!ok || !(xhr.response instanceof ArrayBuffer)) {
         reject(new Error(`the columns file ${url} could not be read (status ${xhr.status})`));
@@ -313,9 +307,36 @@ function getBytes(url, range) {
       const total = /\/(\d+)$/.exec(xhr.getResponseHeader('Content-Range') || '');
       resolve({ bytes: xhr.response, size: total ? Number(total[1]) : undefined });
     };
-    xhr.onerror = () => reject(new Error(`the columns file ${url} could not be loaded`));
-    xhr.send();
+    if (xhr.readyState === XMLHttpRequest.DONE) {
+      loaded();
+      return;
+    }
+    xhr.addEventListener('load', loaded);
+    xhr.addEventListener('error', () => reject(new Error(`the columns file ${url} could not be loaded`)));
   });
+}
+
+/**
+ * Bytes [range[0], range[1]) of a file, or the whole file from a server that sends it whole;
+ * with the file's size where the answer tells it. XMLHttpRequest rather than fetch: it also
+ * reads the view's own URL scheme, where a successful load may report status 0.
+ */
+function getBytes(url, range) {
+  const xhr = new XMLHttpRequest();
+  xhr.open('GET', url);
+  xhr.responseType = 'arraybuffer';
+  if (range) xhr.setRequestHeader('Range', `bytes=${range[0]}-${range[1] - 1}`);
+  xhr.send();
+  return answerOf(xhr, url);
+}
+
+// The first bytes of `url` where the page asked for them before its scripts loaded (see
+// earlyColumnsGlobal); taken once.
+function earlyBytes(url) {
+  const early = globalThis[earlyColumnsGlobal];
+  if (!early || early.url !== url || !(early.xhr instanceof XMLHttpRequest)) return undefined;
+  delete globalThis[earlyColumnsGlobal];
+  return answerOf(early.xhr, url);
 }
 
 // After the tasks already waiting, such as the arrival of a piece's bytes.
@@ -344,7 +365,7 @@ export async function loadColumns(name, base = document.baseURI, { from = 0 } = 
   }
   const what = `the columns file ${url}`;
   if (from) return loadColumnsFrom(url, what, from);
-  const head = await getBytes(url, [0, firstBytes]);
+  const head = await (earlyBytes(url) ?? getBytes(url, [0, firstBytes]));
   // For the benchmarks: the file's size, and its readings.
   const note = (n) => typeof performance.mark === 'function' && performance.mark(`tarnwick-columns-file ${head.size} ${n}`);
   if (head.size === undefined || head.bytes.byteLength === head.size) {

@@ -23,6 +23,12 @@ export const chartFunction = 'tarnwickChart';
  */
 export const redrawFunction = 'tarnwickRedraw';
 
+/**
+ * The page's global where the window's page leaves the request it sent, before the scripts
+ * loaded, for the start of its columns file: { url, xhr }, its range any start of the file.
+ */
+export const earlyColumnsGlobal = 'tarnwickEarlyColumns';
+
 /** The kinds of event marks in the order the window numbers them. */
 export const eventKinds = Object.freeze(['crank', 'flat', 'low', 'charge', 'gap']);
 

@@ -9,6 +9,7 @@ import {
   batteryVoltage,
   chartPageHtml,
   columnsBytes,
+  columnsName,
   columnsReference,
   launchBrowser,
   readings,
@@ -51,13 +52,25 @@ function watchDrawn() {
   }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-chart'] });
 }
 
-async function open(path, viewport = { width: 1100, height: 520 }) {
+// What the window's page does before its scripts load: it asks for the start of its columns
+// file (here for fewer bytes than the index needs) and leaves the request for the chart script.
+function askEarly(name) {
+  const xhr = new XMLHttpRequest();
+  xhr.open('GET', name);
+  xhr.responseType = 'arraybuffer';
+  xhr.setRequestHeader('Range', 'bytes=0-99');
+  xhr.send();
+  window.tarnwickEarlyColumns = { url: new URL(name, document.baseURI).href, xhr };
+}
+
+async function open(path, viewport = { width: 1100, height: 520 }, { early = false } = {}) {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
   page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
   await page.addInitScript(watchDrawn);
+  if (early) await page.addInitScript(askEarly, columnsName);
   await page.goto(base + path);
   await page.waitForFunction(() => window.__atDrawn, null, { timeout: 20000 });
   const atDrawn = await page.evaluate(() => window.__atDrawn);
@@ -142,9 +155,10 @@ describe('chart page with the readings as columns', () => {
   // Each form of the file, too big for the first request. A piece is 131,072 readings in the
   // first; 1/8 of them in the others. The later log comes first, the earlier starting right at
   // a piece's first reading: the order breaks only where two pieces meet.
-  for (const [form, pieceReadings, pieces, options] of [
+  for (const [form, pieceReadings, pieces, options, early] of [
     ['whole numbers', 131072, 3.3, { steps: false }],
     ['steps', 172032, 8, {}],
+    ['steps, its start asked for before the scripts loaded', 172032, 8, {}, true],
     ['steps, volts in half bytes', 294912, 8, { nibbles: true }],
   ]) {
     it(`loads a file of many pieces in ${form} as the whole file reads`, async () => {
@@ -154,9 +168,10 @@ describe('chart page with the readings as columns', () => {
       assert.ok(bytes.length > 1 << 20, 'past the first request');
       const { t, v, known } = parseColumns(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
       const whole = seriesFromColumns(t, v, known);
-      const { page, context, problems, atDrawn } = await open(await folder.columnsChart(bytes));
+      const { page, context, problems, atDrawn } = await open(await folder.columnsChart(bytes), undefined, { early });
       assert.equal(atDrawn.state, 'drawn');
       assert.deepEqual(problems, []);
+      assert.equal(await page.evaluate(() => 'tarnwickEarlyColumns' in window), false, 'the early request taken up');
       // The readings' bits, summed up in the page: a million readings are slow to hand over.
       const digest = (t, v) => {
         const words = (x) => new Uint32Array(Float64Array.from(x).buffer);
