@@ -45,7 +45,7 @@ try {
         buffers.forEach((buffer, f) => {
           // Ten at a time: the page's clock counts in tenths of a ms.
           const start = performance.now();
-          for (let k = 0; k < 10; k++) columns.parseColumns(buffer);
+          for (let k = 0; k < 10; k++) window.columns.parseColumns(buffer);
           times[f].push((performance.now() - start) / 10);
         });
       }
