@@ -254,13 +254,17 @@ void BrowserView::watched(int generation, pageProtocol::Message what, const QStr
 void BrowserView::awaitShownFrame()
 {
     // The page has drawn and passed four frames; the frame reaches this window with the
-    // next paint of the view's surface, or has already if none comes.
-    if (QWidget* surface = focusProxy(); surface && surface != watchedSurface_) {
+    // next paint of the view's surface, or has already if none comes. That paint is asked
+    // for: the surface need not wait for a change of its own to show it.
+    QWidget* surface = focusProxy();
+    if (surface && surface != watchedSurface_) {
         surface->installEventFilter(this);
         watchedSurface_ = surface;
     }
     const int request = ++frameRequest_;
     watch_.awaitedFrame = request;
+    if (surface)
+        surface->update();
     QTimer::singleShot(kFrameFallbackMs, this, [this, request] { frameShown(request); });
 }
 

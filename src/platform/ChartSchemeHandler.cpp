@@ -43,14 +43,19 @@ $(function () {
 </body></html>
 )";
 
+// What the page served for a fast chart asks for of its columns file before its scripts load:
+// a small chart's whole file, a big one's index.
+constexpr int kEarlyColumnsBytes = 1 << 18;
+
 // The page served for a fast chart asks for the start of its columns file before its scripts
 // load, so that the bytes are on their way while the scripts compile; the chart script takes
-// the request up. The first 256 KB: a small chart's whole file, a big one's index.
+// the request up.
 QByteArray withEarlyColumns(const std::string& page)
 {
     using namespace pageProtocol;
+    constexpr std::string_view kHead = "<head>";
     QByteArray bytes = QByteArray::fromStdString(page);
-    const qsizetype head = bytes.indexOf("<head>");
+    const qsizetype head = bytes.indexOf(QByteArrayView(kHead.data(), qsizetype(kHead.size())));
     if (head < 0)
         return bytes;
     const QByteArray script
@@ -64,10 +69,10 @@ QByteArray withEarlyColumns(const std::string& page)
                          "  window.%3 = { url: new URL(name, document.baseURI).href, xhr: xhr };\n"
                          "})();</script>")
               .arg(qText(kColumnsName))
-              .arg((1 << 18) - 1)
+              .arg(kEarlyColumnsBytes - 1)
               .arg(qText(kEarlyColumnsGlobal))
               .toUtf8();
-    bytes.insert(head + qsizetype(std::string_view("<head>").size()), script);
+    bytes.insert(head + qsizetype(kHead.size()), script);
     return bytes;
 }
 
