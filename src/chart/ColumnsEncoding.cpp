@@ -247,6 +247,36 @@ void voltBlock(const double* volts, std::size_t begin, std::size_t end, std::uin
     }
 }
 
+// The same in half bytes: two readings a byte, the counts of those escaped after it.
+template<typename Put>
+void voltNibbleBlock(
+    const double* volts, std::size_t begin, std::size_t end, std::uint32_t decimals, Put& put)
+{
+    std::int64_t previous = 0;
+    const auto putCount = [&](std::int64_t c) {
+        const auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(c));
+        for (int b = 0; b < 32; b += 8)
+            put(static_cast<unsigned char>((u >> b) & 0xff));
+    };
+    for (std::size_t i = begin; i < end; i += 2) {
+        const auto first = static_cast<std::int64_t>(scaledVolts(volts[i], decimals));
+        const bool paired = i + 1 < end;
+        const auto second = paired ? static_cast<std::int64_t>(scaledVolts(volts[i + 1], decimals)) : first;
+        const std::int64_t d1 = first - previous;
+        const std::int64_t d2 = second - first;
+        previous = second;
+        const bool escape1 = d1 < -7 || d1 > 7;
+        const bool escape2 = d2 < -7 || d2 > 7;
+        const auto nibble
+            = [](bool escape, std::int64_t d) { return escape ? 8u : static_cast<unsigned>(d & 0xf); };
+        put(static_cast<unsigned char>(nibble(escape1, d1) | (nibble(escape2, d2) << 4)));
+        if (escape1)
+            putCount(first);
+        if (escape2)
+            putCount(second);
+    }
+}
+
 // Block offsets from their sizes; empty if the column would pass 32 bits.
 std::vector<std::uint32_t> offsetsOf(const std::vector<std::size_t>& sizes)
 {
@@ -270,8 +300,9 @@ template<typename Work> void onThreads(unsigned threads, Work work)
     work(0);
 }
 
-// Puts a column in steps where that is smaller than its whole numbers: every block's bytes
-// counted, the blocks shared out among the threads.
+// Puts a column in steps where that is smaller than its whole numbers, volts in changes of
+// a byte or of half a byte, whichever is smaller: every block's bytes counted, the blocks
+// shared out among the threads.
 void planSteps(ColumnsEncoding& encoding, const ChartColumns& columns, unsigned threads)
 {
     using Times = ColumnsEncoding::Times;
@@ -284,6 +315,7 @@ void planSteps(ColumnsEncoding& encoding, const ChartColumns& columns, unsigned 
     const std::size_t blocks = (n + kColumnsBlock - 1) / kColumnsBlock;
     std::vector<std::size_t> timeSizes(times ? blocks : 0);
     std::vector<std::size_t> voltSizes(volts ? blocks : 0);
+    std::vector<std::size_t> nibbleSizes(volts ? blocks : 0);
     const std::size_t share = (blocks + threads - 1) / threads;
     onThreads(threads, [&](unsigned t) {
         for (std::size_t k = t * share; k < std::min(blocks, (t + 1) * share); ++k) {
@@ -298,6 +330,9 @@ void planSteps(ColumnsEncoding& encoding, const ChartColumns& columns, unsigned 
                 CountBytes count;
                 voltBlock(columns.volts.data(), begin, end, encoding.decimals, count);
                 voltSizes[k] = count.bytes;
+                CountBytes nibbles;
+                voltNibbleBlock(columns.volts.data(), begin, end, encoding.decimals, nibbles);
+                nibbleSizes[k] = nibbles.bytes;
             }
         }
     });
@@ -311,11 +346,18 @@ void planSteps(ColumnsEncoding& encoding, const ChartColumns& columns, unsigned 
             encoding = std::move(with);
     }
     if (volts) {
-        ColumnsEncoding with = encoding;
-        with.volts = encoding.volts == Volts::int16 ? Volts::steps16 : Volts::steps32;
-        with.voltBlocks = offsetsOf(voltSizes);
-        if (!with.voltBlocks.empty() && smaller(with))
-            encoding = std::move(with);
+        const bool short16 = encoding.volts == Volts::int16;
+        ColumnsEncoding best = encoding;
+        for (const auto& [form, sizes] :
+            { std::pair { short16 ? Volts::steps16 : Volts::steps32, &voltSizes },
+                std::pair { short16 ? Volts::nibbles16 : Volts::nibbles32, &nibbleSizes } }) {
+            ColumnsEncoding with = encoding;
+            with.volts = form;
+            with.voltBlocks = offsetsOf(*sizes);
+            if (!with.voltBlocks.empty() && with.fileBytes() < best.fileBytes())
+                best = std::move(with);
+        }
+        encoding = std::move(best);
     }
 }
 
@@ -335,7 +377,8 @@ std::size_t ColumnsEncoding::timeBytes() const
 
 std::size_t ColumnsEncoding::voltBytes() const
 {
-    if (volts == Volts::steps16 || volts == Volts::steps32)
+    if (volts == Volts::steps16 || volts == Volts::steps32 || volts == Volts::nibbles16
+        || volts == Volts::nibbles32)
         return voltBlocks.back();
     return count * (volts == Volts::int16 ? 2 : volts == Volts::int32 ? 4 : 8);
 }
@@ -462,6 +505,15 @@ std::size_t encodeColumns(
                 encoding.voltBlocks, encoding.voltBytes(), at, to, room, [&](std::size_t k, char* p) {
                     WriteBytes write { p };
                     voltBlock(
+                        volts, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), decimals, write);
+                }));
+            break;
+        case Volts::nibbles16:
+        case Volts::nibbles32:
+            advance(putBlocks(
+                encoding.voltBlocks, encoding.voltBytes(), at, to, room, [&](std::size_t k, char* p) {
+                    WriteBytes write { p };
+                    voltNibbleBlock(
                         volts, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), decimals, write);
                 }));
             break;

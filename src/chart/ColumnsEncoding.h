@@ -23,7 +23,10 @@ namespace tarnwick {
 /// their way. Its index: uint32 byte offsets in the column of each block and of its end.
 /// Times in steps: runs of equal steps in int32 seconds, each as the step (zigzag) and the
 /// number of readings it reaches (both LEB128). Volts in steps: per reading the int8 change
-/// of its count; -128 for a change beyond that, the int32 count following.
+/// of its count; -128 for a change beyond that, the int32 count following. Volts in nibbles:
+/// a byte for two readings, the first's change in its low 4 bits, the second's in its high,
+/// each -7..7; -8 for a change beyond that, the int32 counts of such readings following the
+/// byte in order. A block of an odd count ends in a byte whose high nibble is 0.
 struct ColumnsEncoding {
     enum class Times : std::uint32_t {
         doubles = 0, ///< the doubles as they are
@@ -36,6 +39,8 @@ struct ColumnsEncoding {
         int32 = 2,
         steps16 = 3, ///< the counts in changes, each within 16 bits
         steps32 = 4, ///< the counts in changes, each within 32 bits
+        nibbles16 = 5, ///< the counts in changes of half a byte, each within 16 bits
+        nibbles32 = 6, ///< the counts in changes of half a byte, each within 32 bits
     };
 
     Times times = Times::doubles;

@@ -67,7 +67,8 @@ ChartColumns pageReading(const std::string& file)
     const double base = numberAt<double>(file, 24);
     const std::size_t blocks = (n + kColumnsBlock - 1) / kColumnsBlock;
     const bool timeSteps = times == 2;
-    const bool voltSteps = volts == 3 || volts == 4;
+    const bool voltNibbles = volts == 5 || volts == 6;
+    const bool voltSteps = volts == 3 || volts == 4 || voltNibbles;
     const std::size_t timeIndex = 32;
     const std::size_t voltIndex = timeIndex + (timeSteps ? 4 * (blocks + 1) : 0);
     const std::size_t timeAt = 32 + (voltIndex + (voltSteps ? 4 * (blocks + 1) : 0) - 32 + 7) / 8 * 8;
@@ -101,7 +102,24 @@ ChartColumns pageReading(const std::string& file)
         if (voltSteps) {
             std::size_t at = voltAt + numberAt<std::uint32_t>(file, voltIndex + 4 * k);
             std::int32_t c = 0;
-            for (std::size_t i = begin; i < end; ++i) {
+            for (std::size_t i = begin; voltNibbles && i < end; i += 2) {
+                const auto byte = numberAt<std::uint8_t>(file, at++);
+                if (i + 1 == end) {
+                    EXPECT_EQ(byte >> 4, 0) << "the unused half of a block's last byte";
+                }
+                for (std::size_t j = i; j < std::min(end, i + 2); ++j) {
+                    const int nibble = (j == i ? byte : byte >> 4) & 0xf;
+                    const int d = nibble < 8 ? nibble : nibble - 16;
+                    if (d == -8) {
+                        c = numberAt<std::int32_t>(file, at);
+                        at += 4;
+                    } else {
+                        c += d;
+                    }
+                    counts[j] = c;
+                }
+            }
+            for (std::size_t i = begin; !voltNibbles && i < end; ++i) {
                 const auto d = numberAt<std::int8_t>(file, at++);
                 if (d == -128) {
                     c = numberAt<std::int32_t>(file, at);
@@ -145,6 +163,15 @@ ChartColumns loggerDay(std::size_t n)
     return c;
 }
 
+// Volts that go between two values, reading by reading.
+ChartColumns swinging(std::size_t n, double low, double high)
+{
+    ChartColumns c = loggerDay(n);
+    for (std::size_t i = 0; i < n; ++i)
+        c.volts[i] = i % 2 ? high : low;
+    return c;
+}
+
 // A logger's day with readings [i] changed to {time or NaN for the same, volts or NaN}.
 ChartColumns loggerDayWith(
     std::size_t n, std::initializer_list<std::tuple<std::size_t, double, double>> changes)
@@ -167,28 +194,45 @@ TEST(ColumnsEncoding, GivesThePageEveryReadingToTheBitInTheSmallestForm)
         Volts volts;
         std::uint32_t decimals;
     } cases[] = {
-        { "a logger's readings", loggerDay(1000), Times::steps, Volts::steps16, 2 },
-        { "changes of volts past a byte: 127 counts, -128, 20 V",
-            loggerDayWith(1000, { { 10, kNaN, 12.86 }, { 11, kNaN, 11.58 }, { 500, kNaN, 35 } }),
-            Times::steps, Volts::steps16, 2 },
-        // The blocks start from nothing: each first reading is a change from 0.
-        { "blocks and a run across them, a change of volts at a block's first reading",
-            loggerDayWith(2 * kColumnsBlock + 5, { { kColumnsBlock, kNaN, 9.99 } }), Times::steps,
-            Volts::steps16, 2 },
+        { "a logger's readings", loggerDay(1000), Times::steps, Volts::nibbles16, 2 },
+        // Changes of 7, -8 and 8 (escaped), -7, in both halves of a byte; a jump of 20 V.
+        { "changes of volts at the ends of half a byte",
+            loggerDayWith(1000,
+                { { 10, kNaN, 11.66 }, { 11, kNaN, 11.58 }, { 12, kNaN, 11.66 }, { 13, kNaN, 11.59 },
+                    { 500, kNaN, 31.5 } }),
+            Times::steps, Volts::nibbles16, 2 },
+        // The blocks start from nothing: each first reading is a change from 0. A block of an
+        // odd count ends in half a byte, here escaped; so is the last reading of the full one.
+        { "blocks and a run across them, changes of volts at a block's first and last readings",
+            loggerDayWith(2 * kColumnsBlock + 5,
+                { { kColumnsBlock - 1, kNaN, 9.99 }, { kColumnsBlock, kNaN, 9.99 },
+                    { 2 * kColumnsBlock + 4, kNaN, 20.5 } }),
+            Times::steps, Volts::nibbles16, 2 },
         { "a gap and a step back",
             loggerDayWith(3000,
                 { { 1000, kFeb2020 + 4e6, 12.5 }, { 1001, kFeb2020 + 4.001e6, 12.5 },
                     { 2000, kFeb2020 - 5000, 12.5 } }),
-            Times::steps, Volts::steps16, 2 },
+            Times::steps, Volts::nibbles16, 2 },
         { "steps past 32 bits of seconds",
             loggerDayWith(1000, { { 1, kFeb2020 - 2147483647e3, 12 }, { 2, kFeb2020 + 2147483647e3, 12 } }),
+            Times::steps, Volts::nibbles16, 2 },
+        { "changes of counts past 16 bits in half bytes", loggerDayWith(1000, { { 7, kNaN, 400.25 } }),
+            Times::steps, Volts::nibbles32, 2 },
+        // Changes of 11 counts and more are escapes in half bytes: a byte each is smaller.
+        { "changes of volts past half a byte, and past a byte: 127 counts, -128, 20 V",
+            [] {
+                ChartColumns c = swinging(1000, 12, 13.1);
+                c.volts[10] = 14.37;
+                c.volts[11] = 13.09;
+                c.volts[500] = 35;
+                return c;
+            }(),
             Times::steps, Volts::steps16, 2 },
-        { "changes of counts past 16 bits", loggerDayWith(1000, { { 7, kNaN, 400.25 } }), Times::steps,
-            Volts::steps32, 2 },
+        { "changes of counts past 16 bits", swinging(1000, 4000, 4001.1), Times::steps, Volts::steps32, 1 },
         { "volts of no number among many", loggerDayWith(1000, { { 7, kNaN, kNaN } }), Times::steps,
             Volts::doubles, 0 },
         { "times in parts of seconds among many", loggerDayWith(1000, { { 7, kFeb2020 + 7001, 12 } }),
-            Times::doubles, Volts::steps16, 2 },
+            Times::doubles, Volts::nibbles16, 2 },
         { "counts that change too much to be smaller in steps",
             [] {
                 ChartColumns c = loggerDay(1000);
@@ -239,18 +283,24 @@ TEST(ColumnsEncoding, PlansTheSameOnManyThreadsAsOnOne)
 {
     // Big enough to be planned in stretches; the reading that needs the most decimals, and
     // the one that needs the most bits, sit in other stretches than the first.
+    const auto planned = [](const ChartColumns& columns) {
+        const ColumnsEncoding one = planColumns(columns, 1);
+        const ColumnsEncoding many = planColumns(columns, 4);
+        EXPECT_EQ(std::tuple(many.times, many.volts, many.decimals),
+            std::tuple(one.times, one.volts, one.decimals));
+        const std::string file = fileOf(many, columns, 1 << 20);
+        EXPECT_EQ(file, fileOf(one, columns, 1 << 20));
+        EXPECT_TRUE(sameBits(pageReading(file).volts, columns.volts));
+        return one;
+    };
     ChartColumns columns = loggerDay(600000);
-    columns.volts[400000] = 12.125;
     columns.volts[590000] = 30.5;
-    const ColumnsEncoding one = planColumns(columns, 1);
-    const ColumnsEncoding many = planColumns(columns, 4);
+    EXPECT_EQ(planned(columns).volts, Volts::nibbles16);
+    // Thousandths change by 10 a reading: past half a byte.
+    columns.volts[400000] = 12.125;
+    const ColumnsEncoding one = planned(columns);
     EXPECT_EQ(one.volts, Volts::steps16);
     EXPECT_EQ(one.decimals, 3u);
-    EXPECT_EQ(
-        std::tuple(many.times, many.volts, many.decimals), std::tuple(one.times, one.volts, one.decimals));
-    const std::string file = fileOf(many, columns, 1 << 20);
-    EXPECT_EQ(file, fileOf(one, columns, 1 << 20));
-    EXPECT_TRUE(sameBits(pageReading(file).volts, columns.volts));
 
     columns.volts[590000] = 33.5; // 33500 thousandths: past 16 bits
     EXPECT_EQ(planColumns(columns, 4).volts, Volts::steps32);

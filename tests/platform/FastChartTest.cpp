@@ -323,7 +323,7 @@ void FastChartTest::drawsTheSameChartBothWays()
     if (readings > 1000) {
         // A logger's readings: the columns in steps, as the page decodes them piece by piece.
         QCOMPARE(fast->encoding.times, tarnwick::ColumnsEncoding::Times::steps);
-        QCOMPARE(fast->encoding.volts, tarnwick::ColumnsEncoding::Volts::steps16);
+        QCOMPARE(fast->encoding.volts, tarnwick::ColumnsEncoding::Volts::nibbles16);
     }
 
     const std::optional<Shown> columns = show(fast);

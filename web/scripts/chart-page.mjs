@@ -48,7 +48,7 @@ export const columnsReference = `{ "tarnwickColumns": "${columnsName}" },`;
 
 const columnArrays = { f64: Float64Array, i32: Int32Array, i16: Int16Array };
 const timeForms = { f64: 0, i32: 1, steps: 2 };
-const voltForms = { f64: 0, i16: 1, i32: 2, steps16: 3, steps32: 4 };
+const voltForms = { f64: 0, i16: 1, i32: 2, steps16: 3, steps32: 4, nibbles16: 5, nibbles32: 6 };
 const block = 4096;
 
 function leb128(out, x) {
@@ -56,9 +56,32 @@ function leb128(out, x) {
   out.push(x);
 }
 
+const countBytes = (x) => [x & 255, (x >> 8) & 255, (x >> 16) & 255, (x >>> 24) & 255];
+
+// A block's counts as changes in half bytes: two readings a byte, their escaped counts after it.
+function nibbleBlock(counts) {
+  const out = [];
+  for (let i = 0; i < counts.length; i += 2) {
+    let byte = 0;
+    const escaped = [];
+    for (let j = i; j < Math.min(counts.length, i + 2); j++) {
+      const d = counts[j] - (j ? counts[j - 1] : 0);
+      const escape = Math.abs(d) > 7;
+      byte |= (escape ? 8 : d & 15) << (4 * (j - i));
+      if (escape) escaped.push(...countBytes(counts[j]));
+    }
+    out.push(byte, ...escaped);
+  }
+  return out;
+}
+
 // Each block of whole numbers, from 0: seconds as runs of equal steps, counts as changes.
 function stepBlocks(numbers, type) {
   const blocks = [];
+  if (type.startsWith('nibbles')) {
+    for (let start = 0; start < numbers.length; start += block) blocks.push(nibbleBlock(numbers.slice(start, start + block)));
+    return blocks;
+  }
   for (let start = 0; start < numbers.length; start += block) {
     const out = [];
     let previous = 0;
@@ -73,7 +96,7 @@ function stepBlocks(numbers, type) {
       previous = x;
       if (type !== 'steps') {
         if (Math.abs(d) <= 127) out.push(d & 255);
-        else out.push(128, x & 255, (x >> 8) & 255, (x >> 16) & 255, (x >>> 24) & 255);
+        else out.push(128, ...countBytes(x));
       } else if (run && d === step) {
         run++;
       } else {
@@ -90,7 +113,7 @@ function stepBlocks(numbers, type) {
 
 // A column's bytes, and its index if it is in steps.
 function columnBytes(numbers, type) {
-  if (!type.startsWith('steps')) {
+  if (!type.startsWith('steps') && !type.startsWith('nibbles')) {
     const bytes = new Uint8Array(numbers.length * columnArrays[type].BYTES_PER_ELEMENT);
     new columnArrays[type](bytes.buffer).set(numbers);
     return { bytes };
@@ -104,7 +127,8 @@ function columnBytes(numbers, type) {
 /**
  * A columns file as the program writes it (see src/chart/ColumnsEncoding.h): times as doubles
  * ('f64'), int32 seconds after `base` ('i32') or those seconds in steps ('steps'); volts as
- * doubles, int16 / int32 counts of 10^-decimals, or those counts in steps ('steps16', 'steps32').
+ * doubles, int16 / int32 counts of 10^-decimals, or those counts in steps ('steps16', 'steps32')
+ * or in steps of half a byte ('nibbles16', 'nibbles32').
  * Little-endian.
  */
 export function columnsFile({ times, volts, timeType = 'f64', voltType = 'f64', decimals = 0, base = 0 }) {
@@ -132,9 +156,10 @@ export function columnsFile({ times, volts, timeType = 'f64', voltType = 'f64', 
 /**
  * The columns file of readings [time, value], each as the page's literal of the same readings
  * gives it, in the program's compact form where that gives them back exactly: whole seconds,
- * and volts of two decimals, in steps unless `steps` is false.
+ * and volts of two decimals, in steps unless `steps` is false (with `nibbles`, their changes
+ * in half bytes).
  */
-export function columnsBytes(readings, { steps = true } = {}) {
+export function columnsBytes(readings, { steps = true, nibbles = false } = {}) {
   const times = readings.map(([t]) => {
     const d = new Date(t);
     return Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCHours(), d.getUTCMinutes(), d.getUTCSeconds());
@@ -150,7 +175,7 @@ export function columnsBytes(readings, { steps = true } = {}) {
     timeType: timesFit ? (steps ? 'steps' : 'i32') : 'f64',
     base: timesFit ? base : 0,
     volts: voltsFit ? hundredths : volts,
-    voltType: voltsFit ? (steps ? 'steps16' : 'i16') : 'f64',
+    voltType: voltsFit ? (steps ? (nibbles ? 'nibbles16' : 'steps16') : 'i16') : 'f64',
     decimals: voltsFit ? 2 : 0,
   });
 }

@@ -11,7 +11,10 @@
 // own; its index holds the uint32 offset in the column of each block and of the last one's
 // end. Times in steps: runs of equal steps of seconds, each the step (zigzag) and the number
 // of readings in the run, both LEB128. Volts in steps: an int8 change of the count per
-// reading, or -128 and the int32 count.
+// reading, or -128 and the int32 count. Volts in half bytes: a byte for two readings, the
+// first's change of the count in its low 4 bits and the second's in its high, each -7..7, or
+// -8 with the int32 counts of such readings after the byte, in order; a block of an odd
+// count ends in a byte whose high half is unused.
 
 import { TimeSteps, secondsOfRuns } from './gaps.js';
 import { PyramidBase, stretchStep } from './pyramid.js';
@@ -45,6 +48,8 @@ const voltForms = [
   { Numbers: Int32Array, width: 4 },
   { Numbers: Int16Array, width: 0, decode: countsFromSteps },
   { Numbers: Int32Array, width: 0, decode: countsFromSteps },
+  { Numbers: Int16Array, width: 0, decode: countsFromNibbles },
+  { Numbers: Int32Array, width: 0, decode: countsFromNibbles },
 ];
 
 const padded = (bytes) => Math.ceil(bytes / 8) * 8;
@@ -106,6 +111,48 @@ function countsFromSteps(bytes, p, out) {
         c += d;
       }
       out[i] = c;
+    }
+  }
+  return p;
+}
+
+// The same from changes in half bytes.
+function countsFromNibbles(bytes, p, out) {
+  const n = out.length;
+  const countAt = (p) => bytes[p] | (bytes[p + 1] << 8) | (bytes[p + 2] << 16) | (bytes[p + 3] << 24);
+  for (let start = 0; start < n; start += block) {
+    const end = Math.min(n, start + block);
+    let c = 0;
+    let i = start;
+    for (; i + 1 < end; i += 2) {
+      const b = bytes[p++];
+      const first = (b << 28) >> 28;
+      const second = (b << 24) >> 28;
+      if (first !== -8 && second !== -8) {
+        out[i] = c + first;
+        c += first + second;
+        out[i + 1] = c;
+        continue;
+      }
+      if (first === -8) {
+        c = countAt(p);
+        p += 4;
+      } else {
+        c += first;
+      }
+      out[i] = c;
+      if (second === -8) {
+        c = countAt(p);
+        p += 4;
+      } else {
+        c += second;
+      }
+      out[i + 1] = c;
+    }
+    if (i < end) {
+      const first = (bytes[p++] << 28) >> 28;
+      out[i] = first === -8 ? countAt(p) : c + first;
+      if (first === -8) p += 4;
     }
   }
   return p;

@@ -139,17 +139,18 @@ describe('chart page with the readings as columns', () => {
     await columns.context.close();
   });
 
-  // Both forms of the file, each too big for the first request. A piece is 131,072 readings
-  // in the first; 1/8 of them in the second. The later log comes first, the earlier starting
-  // right at a piece's first reading: the order breaks only where two pieces meet.
-  for (const [form, pieceReadings, pieces, steps] of [
-    ['whole numbers', 131072, 3.3, false],
-    ['steps', 172032, 8, true],
+  // Each form of the file, too big for the first request. A piece is 131,072 readings in the
+  // first; 1/8 of them in the others. The later log comes first, the earlier starting right at
+  // a piece's first reading: the order breaks only where two pieces meet.
+  for (const [form, pieceReadings, pieces, options] of [
+    ['whole numbers', 131072, 3.3, { steps: false }],
+    ['steps', 172032, 8, {}],
+    ['steps, volts in half bytes', 294912, 8, { nibbles: true }],
   ]) {
     it(`loads a file of many pieces in ${form} as the whole file reads`, async () => {
       const later = readings(pieceReadings, (i) => batteryVoltage(i) + 0.2, T0 + 400_000_000);
       const earlier = readings(Math.round(pieceReadings * (pieces - 1)), batteryVoltage, T0);
-      const bytes = columnsBytes([...later, ...earlier], { steps });
+      const bytes = columnsBytes([...later, ...earlier], options);
       assert.ok(bytes.length > 1 << 20, 'past the first request');
       const { t, v, known } = parseColumns(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
       const whole = seriesFromColumns(t, v, known);
@@ -216,8 +217,8 @@ describe('chart page with the readings as columns', () => {
 describe('another chart drawn in place of the one shown', () => {
   // Writes a columns file beside the page at `path` (see PageFolder.columnsChart); its
   // address, with a query as the window gives it.
-  async function besidePage(path, name, log, steps = true) {
-    await writeFile(join(folder.dir, dirname(path), name), columnsBytes(log, { steps }));
+  async function besidePage(path, name, log, options) {
+    await writeFile(join(folder.dir, dirname(path), name), columnsBytes(log, options));
     return `${name}?view=2`;
   }
 
@@ -255,9 +256,10 @@ describe('another chart drawn in place of the one shown', () => {
     ['readings added, out of order across the join', first, [...first, ...added], first.length],
     // From a reading inside a block of the columns in steps; and in whole numbers.
     ['many readings added', big, [...big, ...bigAdded], big.length],
-    ['many readings added, in whole numbers', big, [...big, ...bigAdded], big.length, false],
+    ['many readings added, in whole numbers', big, [...big, ...bigAdded], big.length, { steps: false }],
+    ['many readings added, volts in half bytes', big, [...big, ...bigAdded], big.length, { nibbles: true }],
   ];
-  for (const [name, shown, next, from, steps] of cases) {
+  for (const [name, shown, next, from, options] of cases) {
     it(`draws ${name} as a fresh page of the readings draws them`, async () => {
       const path = await folder.columnsChart(shown);
       const side = await open(path);
@@ -268,7 +270,7 @@ describe('another chart drawn in place of the one shown', () => {
             .setEventMarks([0, t, t + 60_000]),
         T0 + 600_000,
       );
-      const drawn = await redraw(side, await besidePage(path, 'next.columns', next, steps), from);
+      const drawn = await redraw(side, await besidePage(path, 'next.columns', next, options), from);
       const fresh = await open(await folder.columnsChart(next));
       assert.deepEqual(side.problems, []);
       assert.equal(drawn.state, 'drawn');

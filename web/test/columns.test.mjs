@@ -29,7 +29,7 @@ describe('columns', () => {
 
   it('give the doubles of the log text from seconds and counts of decimals', () => {
     const base = Date.UTC(2020, 1, 21, 14, 5, 30);
-    const texts = ['12.64', '12.6', '0.01', '-3.5', '327.67', '12'];
+    const texts = ['12.64', '12.6', '0.01', '-3.5', '327.67', '12', '12.05'];
     for (const [timeType, voltType, decimals, scale] of [
       ['i32', 'i16', 2, 100],
       ['i32', 'i32', 4, 10000],
@@ -37,9 +37,12 @@ describe('columns', () => {
       // Steps back, and one past 32 bits; changes of counts past a byte, and past 16 bits.
       ['steps', 'steps16', 2, 100],
       ['steps', 'steps32', 4, 10000],
+      // Changes within half a byte and escaped, an odd number of them.
+      ['steps', 'nibbles16', 2, 100],
+      ['steps', 'nibbles32', 4, 10000],
     ]) {
       const file = columnsFile({
-        times: [0, 1, -60, 86400, 2 ** 31 - 1, 3],
+        times: [0, 1, -60, 86400, 2 ** 31 - 1, 3, 4],
         volts: texts.map((text) => (voltType === 'f64' ? Number(text) : Math.round(Number(text) * scale))),
         timeType,
         voltType,
@@ -47,7 +50,7 @@ describe('columns', () => {
         base,
       }).buffer;
       const { t, v } = parseColumns(file);
-      assert.deepEqual([...t], [base, base + 1000, base - 60000, base + 86400000, base + (2 ** 31 - 1) * 1000, base + 3000]);
+      assert.deepEqual([...t], [base, base + 1000, base - 60000, base + 86400000, base + (2 ** 31 - 1) * 1000, base + 3000, base + 4000]);
       assert.deepEqual([...v], texts.map(Number), voltType);
     }
   });
@@ -73,16 +76,17 @@ describe('columns', () => {
     ];
     // In steps also with a base of part of a ms, where the steps of a run may differ.
     const forms = [
-      ['i32', 1e12],
-      ['steps', 1e12],
-      ['steps', 1e12 + 0.25],
+      ['i32', 1e12, 'i16'],
+      ['steps', 1e12, 'steps16'],
+      ['steps', 1e12 + 0.25, 'steps16'],
+      ['steps', 1e12, 'nibbles16'],
     ];
-    for (const [times, timeType, base] of forms.flatMap(([form, base]) => cases.map((times) => [times, form, base]))) {
+    for (const [times, timeType, base, voltType] of forms.flatMap((form) => cases.map((times) => [times, ...form]))) {
       const file = columnsFile({
         times,
         volts: times.map((s) => 1200 + s),
         timeType,
-        voltType: timeType === 'steps' ? 'steps16' : 'i16',
+        voltType,
         decimals: 2,
         base,
       }).buffer;
@@ -104,7 +108,7 @@ describe('columns', () => {
     );
     for (const [at, value] of [
       [4, 3],
-      [8, 5],
+      [8, 7],
       [12, 10],
     ]) {
       const bad = good.slice(0);
@@ -114,12 +118,15 @@ describe('columns', () => {
     // In steps: an index cut short, and blocks whose bytes are not the index's.
     const inSteps = columnsFile({ times: [1, 2, 3], volts: [4, 5, 300], timeType: 'steps', voltType: 'steps16' }).buffer;
     assert.throws(() => parseColumns(inSteps.slice(0, 40), 'the file x'), /^Error: the file x holds 40 bytes, too few for its index/);
-    // Times at 48: one run, of step 1 for 3 readings; volts at 56: changes 4, 1, then -128 and 300.
-    for (const [at, value] of [
-      [49, 5], // a run past the block
-      [58, 3], // a change for the escape: the block ends before the index says
+    const inNibbles = columnsFile({ times: [1, 2, 3], volts: [4, 5, 300], timeType: 'steps', voltType: 'nibbles16' }).buffer;
+    // Times at 48: one run, of step 1 for 3 readings; volts at 56: changes 4, 1, then -128 and
+    // 300; in half bytes 0x14, then 0x08 and 300.
+    for (const [file, at, value] of [
+      [inSteps, 49, 5], // a run past the block
+      [inSteps, 58, 3], // a change for the escape: the block ends before the index says
+      [inNibbles, 57, 1],
     ]) {
-      const bad = new Uint8Array(inSteps.slice(0));
+      const bad = new Uint8Array(file.slice(0));
       bad[at] = value;
       assert.throws(() => parseColumns(bad.buffer), /has blocks that do not match its index/, `byte ${at}`);
     }
