@@ -501,22 +501,21 @@ std::size_t encodeColumns(
         switch (encoding.volts) {
         case Volts::steps16:
         case Volts::steps32:
-            advance(putBlocks(
-                encoding.voltBlocks, encoding.voltBytes(), at, to, room, [&](std::size_t k, char* p) {
-                    WriteBytes write { p };
-                    voltBlock(
-                        volts, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), decimals, write);
-                }));
-            break;
         case Volts::nibbles16:
-        case Volts::nibbles32:
+        case Volts::nibbles32: {
+            const bool nibbles = encoding.volts == Volts::nibbles16 || encoding.volts == Volts::nibbles32;
             advance(putBlocks(
                 encoding.voltBlocks, encoding.voltBytes(), at, to, room, [&](std::size_t k, char* p) {
                     WriteBytes write { p };
-                    voltNibbleBlock(
-                        volts, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), decimals, write);
+                    const std::size_t begin = k * kColumnsBlock;
+                    const std::size_t end = std::min(n, begin + kColumnsBlock);
+                    if (nibbles)
+                        voltNibbleBlock(volts, begin, end, decimals, write);
+                    else
+                        voltBlock(volts, begin, end, decimals, write);
                 }));
             break;
+        }
         case Volts::int16:
             advance(putSection(n, 2, encoding.voltBytes(), at, to, room, [&](std::size_t i, char* p) {
                 putNumber(p, static_cast<std::int16_t>(scaledVolts(volts[i], decimals)));
