@@ -150,9 +150,13 @@ describe('index built as counts arrive', () => {
       const r = random(n + 3);
       // Coarse counts, so that ties are everywhere.
       const counts = Int16Array.from({ length: n }, (_, i) => (i % 500 === 0 ? -32768 : Math.round(r() * 8) + 1200));
-      const power = 100;
-      const expected = new Pyramid(Float64Array.from(counts, (c) => c / power));
-      for (const width of [stretchStep, 3 * stretchStep]) {
+      // Charts of other decimals in turn: each its own values.
+      for (const [power, width] of [
+        [100, stretchStep],
+        [1000, 3 * stretchStep],
+        [100, 3 * stretchStep],
+      ]) {
+        const expected = new Pyramid(Float64Array.from(counts, (c) => c / power));
         const starts = [];
         for (let from = 0; from < n; from += width) starts.push(from);
         for (const order of [starts, [...starts].reverse(), starts.map((_, i) => starts[(i * 5) % starts.length])]) {
@@ -160,7 +164,7 @@ describe('index built as counts arrive', () => {
           const base = new PyramidBase(v);
           for (const from of new Set(order)) base.putCounts(from, counts.subarray(from, Math.min(n, from + width)), power);
           const p = new Pyramid(v, base);
-          const at = `${n} readings in stretches of ${width}, from ${order.slice(0, 3)}`;
+          const at = `${n} readings / ${power} in stretches of ${width}, from ${order.slice(0, 3)}`;
           assert.deepEqual(v, expected.v, at);
           assert.deepEqual(p.lows, expected.lows, at);
           assert.deepEqual(p.highs, expected.highs, at);
