@@ -102,16 +102,16 @@ public:
 
     std::string_view next() override
     {
-        std::unique_ptr<MergedText> batch = take();
-        if (!batch) {
+        given_ = take();
+        if (!given_) {
             rethrowFatal();
             return {};
         }
-        for (std::size_t part = 0; part < batch->parts(); ++part) {
-            partLines_.push_back(batch->linesOf(part));
+        // Held from here on, whatever is thrown: the reading thread may still be writing it.
+        for (std::size_t part = 0; part < given_->parts(); ++part) {
+            partLines_.push_back(given_->linesOf(part));
             appended_(partLines_.size() - 1);
         }
-        given_ = std::move(batch);
         if (writeFault())
             throw MergedLogUnwritten();
         return given_->view();
@@ -123,10 +123,9 @@ public:
             std::lock_guard lock(mutex_);
             writing_ = false;
         }
-        while (std::unique_ptr<MergedText> batch = take()) {
-            for (std::size_t part = 0; part < batch->parts(); ++part)
-                partLines_.push_back(batch->linesOf(part));
-            giveBack(std::move(batch));
+        while ((given_ = take())) {
+            for (std::size_t part = 0; part < given_->parts(); ++part)
+                partLines_.push_back(given_->linesOf(part));
         }
     }
 
