@@ -135,7 +135,7 @@ public:
     bool allGiven() const
     {
         std::lock_guard lock(mutex_);
-        return ended_ && ready_.empty();
+        return (lastRead_ || ended_) && ready_.empty();
     }
     std::exception_ptr readFailure() const { return readFailure_; }
     /// What writing the merged log ran into so far; all of it once every batch is given.
@@ -227,6 +227,8 @@ private:
                 std::lock_guard lock(mutex_);
                 writing = writing_ && !writeFailure_;
                 ready_.push_back(std::move(batch));
+                // Known before it is written, so that the conversion's last reports count.
+                lastRead_ = failed || b + 2 == batchStarts_.size();
             }
             changed_.notify_all();
             if (writing && read->parts() > 0) {
@@ -260,6 +262,7 @@ private:
     std::vector<std::unique_ptr<MergedText>> free_;
     std::deque<std::unique_ptr<MergedText>> ready_;
     bool ended_ = false;
+    bool lastRead_ = false; ///< the last batch there will be has been handed on
     bool stop_ = false;
     bool writing_ = true;
     bool fatal_ = false;
