@@ -91,6 +91,17 @@ StretchPlan planStretch(const ChartColumns& columns, std::size_t begin, std::siz
     return plan;
 }
 
+// Zeros at `out` for the range's bytes from `pos` to `end`; how many bytes of the range from
+// `at` were put in all.
+std::size_t zerosUpTo(char* out, std::size_t pos, std::size_t end, std::size_t at)
+{
+    if (pos < end) {
+        std::memset(out, 0, end - pos);
+        pos = end;
+    }
+    return pos > at ? pos - at : 0;
+}
+
 // Puts the bytes [at, at + room) of a section of `count` elements of `width` bytes, padded
 // with zeros to `sectionBytes`; how many were put.
 template<typename Encode>
@@ -117,11 +128,7 @@ std::size_t putSection(std::size_t count, std::size_t width, std::size_t section
             pos += n;
         }
     }
-    if (pos < end) {
-        std::memset(out, 0, end - pos);
-        pos = end;
-    }
-    return pos > at ? pos - at : 0;
+    return zerosUpTo(out, pos, end, at);
 }
 
 // The same for a column in blocks that start at `blocks` (and end at its last): a block cut by
@@ -155,11 +162,7 @@ std::size_t putBlocks(const std::vector<std::uint32_t>& blocks, std::size_t sect
             }
         }
     }
-    if (pos < end) {
-        std::memset(out, 0, end - pos);
-        pos = end;
-    }
-    return pos > at ? pos - at : 0;
+    return zerosUpTo(out, pos, end, at);
 }
 
 template<typename T> void putNumber(char* out, T value)
