@@ -220,13 +220,6 @@ export class Pyramid {
   }
 }
 
-/**
- * The two lowest levels of a Pyramid over counts of decimals (never gaps), built stretch by
- * stretch as the counts arrive, in any order, while the values are written: little is left
- * once the last is in. Stretches start on a multiple of `stretchStep`. The running sums
- * advance in reading order as soon as the stretches before are in, so they add up exactly as
- * the Pyramid's own build would.
- */
 // The value of every 16-bit count for the last power asked for: charts of the page share it.
 let shortCounts = { power: undefined, values: undefined };
 function valuesOfShortCounts(power) {
@@ -238,6 +231,13 @@ function valuesOfShortCounts(power) {
   return shortCounts.values;
 }
 
+/**
+ * The two lowest levels of a Pyramid over counts of decimals (never gaps), built stretch by
+ * stretch as the counts arrive, in any order, while the values are written: little is left
+ * once the last is in. Stretches start on a multiple of `stretchStep`. The running sums
+ * advance in reading order as soon as the stretches before are in, so they add up exactly as
+ * the Pyramid's own build would.
+ */
 export class PyramidBase {
   constructor(v) {
     this.v = v;
