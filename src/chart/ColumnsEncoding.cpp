@@ -230,6 +230,14 @@ void timeBlock(const double* times, std::size_t begin, std::size_t end, double b
         endRun();
 }
 
+// An escaped reading's whole count, as an int32, little-endian.
+template<typename Put> void putCount(std::int64_t count, Put& put)
+{
+    const auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(count));
+    for (int b = 0; b < 32; b += 8)
+        put(static_cast<unsigned char>((u >> b) & 0xff));
+}
+
 // Readings [begin, end) of counts as their changes, from 0.
 template<typename Put>
 void voltBlock(const double* volts, std::size_t begin, std::size_t end, std::uint32_t decimals, Put& put)
@@ -243,9 +251,7 @@ void voltBlock(const double* volts, std::size_t begin, std::size_t end, std::uin
             put(static_cast<unsigned char>(d & 0xff));
         } else {
             put(0x80);
-            const auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(c));
-            for (int b = 0; b < 32; b += 8)
-                put(static_cast<unsigned char>((u >> b) & 0xff));
+            putCount(c, put);
         }
     }
 }
@@ -256,11 +262,6 @@ void voltNibbleBlock(
     const double* volts, std::size_t begin, std::size_t end, std::uint32_t decimals, Put& put)
 {
     std::int64_t previous = 0;
-    const auto putCount = [&](std::int64_t c) {
-        const auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(c));
-        for (int b = 0; b < 32; b += 8)
-            put(static_cast<unsigned char>((u >> b) & 0xff));
-    };
     for (std::size_t i = begin; i < end; i += 2) {
         const auto first = static_cast<std::int64_t>(scaledVolts(volts[i], decimals));
         const bool paired = i + 1 < end;
@@ -274,9 +275,9 @@ void voltNibbleBlock(
             = [](bool escape, std::int64_t d) { return escape ? 8u : static_cast<unsigned>(d & 0xf); };
         put(static_cast<unsigned char>(nibble(escape1, d1) | (nibble(escape2, d2) << 4)));
         if (escape1)
-            putCount(first);
+            putCount(first, put);
         if (escape2)
-            putCount(second);
+            putCount(second, put);
     }
 }
 

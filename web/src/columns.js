@@ -95,6 +95,9 @@ function runsFromSteps(bytes, p, count) {
   return { runs, end: p };
 }
 
+// An escaped reading's whole count: the int32 at p.
+const countAt = (bytes, p) => bytes[p] | (bytes[p + 1] << 8) | (bytes[p + 2] << 16) | (bytes[p + 3] << 24);
+
 // Counts of whole blocks in steps from `bytes` at p into `out`; where they end.
 function countsFromSteps(bytes, p, out) {
   const changes = new Int8Array(bytes.buffer, bytes.byteOffset, bytes.length);
@@ -105,7 +108,7 @@ function countsFromSteps(bytes, p, out) {
     for (let i = start; i < end; i++) {
       const d = changes[p++];
       if (d === -128) {
-        c = bytes[p] | (bytes[p + 1] << 8) | (bytes[p + 2] << 16) | (bytes[p + 3] << 24);
+        c = countAt(bytes, p);
         p += 4;
       } else {
         c += d;
@@ -119,7 +122,6 @@ function countsFromSteps(bytes, p, out) {
 // The same from changes in half bytes.
 function countsFromNibbles(bytes, p, out) {
   const n = out.length;
-  const countAt = (p) => bytes[p] | (bytes[p + 1] << 8) | (bytes[p + 2] << 16) | (bytes[p + 3] << 24);
   for (let start = 0; start < n; start += block) {
     const end = Math.min(n, start + block);
     let c = 0;
@@ -135,14 +137,14 @@ function countsFromNibbles(bytes, p, out) {
         continue;
       }
       if (first === -8) {
-        c = countAt(p);
+        c = countAt(bytes, p);
         p += 4;
       } else {
         c += first;
       }
       out[i] = c;
       if (second === -8) {
-        c = countAt(p);
+        c = countAt(bytes, p);
         p += 4;
       } else {
         c += second;
@@ -151,7 +153,7 @@ function countsFromNibbles(bytes, p, out) {
     }
     if (i < end) {
       const first = (bytes[p++] << 28) >> 28;
-      out[i] = first === -8 ? countAt(p) : c + first;
+      out[i] = first === -8 ? countAt(bytes, p) : c + first;
       if (first === -8) p += 4;
     }
   }
