@@ -1,27 +1,32 @@
 // tarnwick-report: writes the PDF report of logs without a window, for tarnwick-chart --report.
 #include "analysis/BatteryKind.h"
 #include "app/ArchiveReport.h"
+#include "archive/ArchiveRange.h"
 #include "base/Error.h"
 #include "base/Version.h"
 #include "cli/ArchiveTool.h"
 #include "platform/BrowserView.h"
 #include "platform/ReportPrinter.h"
 #include "readings/LogPart.h"
+#include "readings/NamedSeries.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::string_view kUsage
     = R"(Usage: tarnwick-report --report FILE.pdf [--folder DIR] [--chart-rest] [--battery KIND] LOG [LOG ...]
+                       [--compare LOG ...]
        tarnwick-report --report FILE.pdf --archive ARCHIVE --from DD/MM/YYYY --to DD/MM/YYYY [...]
 
 Writes the battery report of the logs as PDF, as File > Export Report... in Tarnwick does:
@@ -31,6 +36,11 @@ Events and Days tables. tarnwick-chart --report runs this program. No display is
 
 With --archive, --from and --to the report is of the archive's readings in those days, both
 whole, and its first page says what the archive's history says of them.
+
+Each --compare LOG is a series of its own beside the chart's, as View > Compare with Log...
+draws it: the first page gives each series (named by its log's file name, the chart's own
+by its first LOG) with its logs and what its battery did, the chart draws every series, and
+the Events and Days tables name each row's series first.
 
 DIR is the program folder whose js/highchart-template.htm, if present, shapes the chart
 (default: the current directory). FILE.pdf is written whole or not at all.
@@ -43,6 +53,7 @@ Options:
   --to DAY         the last day of the archive's range (DD/MM/YYYY)
   --chart-rest     leave out the lines that cannot be charted and chart the rest
   --battery KIND   flooded (the default; lead-acid is the same), agm or lifepo4
+  --compare LOG    LOG as a series of its own beside the chart's
   --help           show this text
   --version        show the version
 )";
@@ -51,6 +62,7 @@ struct Request {
     std::string target;
     std::string folder = ".";
     std::vector<std::string> logs;
+    std::vector<std::string> compared; ///< each a series of its own
     std::string archive;
     std::string from;
     std::string to;
@@ -88,6 +100,8 @@ int parse(int argc, char** argv, Request& request)
             request.from = *from;
         } else if (auto to = value("--to")) {
             request.to = *to;
+        } else if (auto log = value("--compare")) {
+            request.compared.push_back(*log);
         } else if (arg == "--chart-rest") {
             request.chartRest = true;
         } else if (auto name = value("--battery")) {
@@ -147,16 +161,37 @@ int main(int argc, char** argv)
         std::vector<std::string> logs;
         for (const std::string& log : request.logs)
             logs.push_back(std::filesystem::absolute(log).string());
-        const tarnwick::Report report = [&] {
+        std::optional<std::pair<double, double>> days;
+        tarnwick::Report report = [&] {
             if (request.archive.empty())
                 return tarnwick::makeReport(logs, request.battery, request.chartRest);
-            const auto days = tarnwick::dayRange(request.from, request.to);
-            return tarnwick::makeArchiveReport(request.archive, days.first, days.second,
-                tarnwick::archiveRangeLogs(request.archive, days), request.battery, request.chartRest, true);
+            days = tarnwick::dayRange(request.from, request.to);
+            logs = tarnwick::archiveRangeLogs(request.archive, *days);
+            return tarnwick::makeArchiveReport(
+                request.archive, days->first, days->second, logs, request.battery, request.chartRest, true);
         }();
-        for (const tarnwick::LineFault& line : report.readings.leftOut())
-            std::fprintf(stderr, "left out: %s\n",
-                tarnwick::logLineText(report.readings.parts(), line.line, line.message).c_str());
+        if (!request.compared.empty()) {
+            // Named as tarnwick-chart --events --compare names them.
+            std::vector<tarnwick::ComparedLogs> compared;
+            for (const std::string& log : request.compared) {
+                const std::string path = std::filesystem::absolute(log).string();
+                compared.push_back({ tarnwick::seriesName({ { path, 0 } }), { path } });
+            }
+            std::function<tarnwick::Readings(const tarnwick::Readings&)> keep;
+            if (days)
+                keep = [range = *days](const tarnwick::Readings& all) {
+                    return tarnwick::readingsOfDays(all, range.first, range.second);
+                };
+            tarnwick::addComparedSeries(report, tarnwick::seriesName({ { logs.front(), 0 } }), compared,
+                request.battery, request.chartRest, keep);
+        }
+        std::vector<const tarnwick::ReportSeries*> all { &report };
+        for (const tarnwick::ReportSeries& series : report.compared)
+            all.push_back(&series);
+        for (const tarnwick::ReportSeries* series : all)
+            for (const tarnwick::LineFault& line : series->readings.leftOut())
+                std::fprintf(stderr, "left out: %s\n",
+                    tarnwick::logLineText(series->readings.parts(), line.line, line.message).c_str());
         const std::string folder = std::filesystem::absolute(request.folder).lexically_normal().string();
         tarnwick::ReportPrinter printer(folder, report);
         tarnwick::writeReportFile(request.target, tarnwick::bytesOf(printer.pdf()));

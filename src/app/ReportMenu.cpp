@@ -5,6 +5,7 @@
 #include "app/ArchiveReport.h"
 #include "app/BusyCursor.h"
 #include "app/EventsPanel.h"
+#include "app/ShownChart.h"
 #include "app/Unit1.h"
 #include "base/Error.h"
 #include "platform/ErrorBox.h"
@@ -97,9 +98,23 @@ Report ReportMenu::chartReport() const
     const std::vector<std::string> logs = chartLogs();
     const BatteryKind kind = window_.eventsPanel()->batteryKind();
     const bool chartRest = window_.linesLeftOut() > 0;
-    if (const auto range = window_.archiveCommands()->chartedRange(logs))
-        return makeArchiveReport(range->folder, range->from, range->to, logs, kind, chartRest, false);
-    return makeReport(logs, kind, chartRest);
+    const auto range = window_.archiveCommands()->chartedRange(logs);
+    Report report = range
+        ? makeArchiveReport(range->folder, range->from, range->to, logs, kind, chartRest, false)
+        : makeReport(logs, kind, chartRest);
+    // Beside the history's figures a day the chart holds no logs compared.
+    const ShownChart& shown = window_.shownChart();
+    if (shown.figures || shown.compared.empty())
+        return report;
+    std::vector<ComparedLogs> compared;
+    for (const auto& series : shown.compared) {
+        ComparedLogs& each = compared.emplace_back(ComparedLogs { series->name, {} });
+        for (const LogPart& part : series->readings.parts())
+            each.logs.push_back(part.path);
+    }
+    // Compared logs are read whole, their damaged lines stopping them, as Compare reads them.
+    addComparedSeries(report, shown.name, compared, kind, false);
+    return report;
 }
 
 void ReportMenu::exportReportClick()
@@ -140,8 +155,18 @@ void ReportMenu::exportTablesClick()
         const std::optional<std::string> target = tablesDialog_->execute();
         if (!target)
             return;
-        // The form of tarnwick-chart --events --days: the events, an empty line, the days.
-        writeReportFile(*target, eventsCsv(*report) + '\n' + daysCsv(*report));
+        // The form of tarnwick-chart --events --days: the events, an empty line, the days;
+        // with series compared, each line with its series first.
+        const ShownChart& shown = window_.shownChart();
+        const auto& reports = window_.eventsPanel()->reports();
+        if (shown.figures || shown.compared.empty() || reports.size() != shown.compared.size() + 1) {
+            writeReportFile(*target, eventsCsv(*report) + '\n' + daysCsv(*report));
+        } else {
+            std::vector<NamedReport> named { { shown.name, reports.front().get() } };
+            for (std::size_t k = 0; k < shown.compared.size(); ++k)
+                named.push_back({ shown.compared[k]->name, reports[k + 1].get() });
+            writeReportFile(*target, eventsCsv(named) + '\n' + daysCsv(named));
+        }
         window_.setStatusLine(toQtPath("Events and days written to \"" + *target + "\""));
     });
 }

@@ -36,6 +36,7 @@ constexpr std::string_view kUsage
        tarnwick-chart --archive ARCHIVE --history [--battery KIND]
        tarnwick-chart --archive ARCHIVE --from DD/MM/YYYY --to DD/MM/YYYY [--events] [--days] [...]
        tarnwick-chart --report FILE.pdf [--folder DIR] [--chart-rest] [--battery KIND] LOG [LOG ...]
+                      [--compare LOG ...]
        tarnwick-chart --report FILE.pdf --archive ARCHIVE --from DD/MM/YYYY --to DD/MM/YYYY [...]
 
 Builds the battery voltage chart page from logger CSV logs ("dd/mm/yyyy hh:mm:ss,volts"),
@@ -69,7 +70,9 @@ Report... writes it (the logs, what the battery did, the chart, the Events and D
 tables), by tarnwick-report, which is installed beside this program with the window; no
 display is needed. FILE.pdf is written whole or not at all. With --archive, --from and --to
 the report is of the archive's readings in those days, and its first page also says what
-the archive's history says of them.
+the archive's history says of them. With --compare LOG the report is of every series: the
+first page gives each with its logs and what its battery did, the chart draws them all, and
+the tables name each row's series first.
 
 A line that cannot be charted (cut short, empty, garbage, or a value the page would refuse)
 stops the chart and names the log and the line. With --chart-rest such lines are left out
@@ -98,7 +101,7 @@ Options:
   --days           print the day-by-day summary of the chart
   --report FILE    write the PDF report of the chart to FILE
   --battery KIND   flooded (the default; lead-acid is the same), agm or lifepo4
-  --compare LOG    with --events or --days: LOG as a series of its own beside the chart's
+  --compare LOG    with --events, --days or --report: LOG as a series of its own beside the chart's
   --help           show this text
   --version        show the version
 )";
@@ -268,8 +271,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!request.compared.empty() && !request.events && !request.days) {
-        // The page file holds the first series alone: a comparison is only printed.
-        std::fprintf(stderr, "tarnwick-chart: --compare goes with --events or --days\n");
+        // The page file holds the first series alone: a comparison is only printed or reported.
+        std::fprintf(stderr, "tarnwick-chart: --compare goes with --events, --days or --report\n");
         return 2;
     }
 

@@ -78,34 +78,57 @@ Paper localePaper()
     return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? Paper::letter : Paper::a4;
 }
 
-Report makeReport(const std::vector<std::string>& logs, BatteryKind kind, bool chartRest,
+namespace {
+
+// The series of `logs` as a report holds it. The logs are hashed while they are read, each on
+// a thread of its own.
+ReportSeries reportSeries(const std::vector<std::string>& logs, BatteryKind kind, bool chartRest,
     const std::function<Readings(const Readings&)>& keep)
 {
-    Report report;
-    // The logs are hashed while they are read, each on a thread of its own.
+    ReportSeries series;
     std::vector<std::future<ReportLog>> described;
     for (const std::string& log : logs)
         described.push_back(std::async(std::launch::async, [log] { return describeLog(log); }));
     ReadingOptions options;
     options.leaveOut = chartRest;
     try {
-        report.readings = readLogs(logs, options);
+        series.readings = readLogs(logs, options);
         if (keep)
-            report.readings = keep(report.readings);
+            series.readings = keep(series.readings);
     } catch (const Error& e) {
-        report.nothingCharted = e.what();
+        series.nothingCharted = e.what();
     }
     // A log that cannot be read is no chart with nothing in it.
     for (std::future<ReportLog>& log : described)
-        report.logs.push_back(log.get());
-    if (report.nothingCharted.empty() && report.readings.size() == 0)
-        report.nothingCharted = "the logs hold no readings";
-    report.analysis = analyseBattery(report.readings, kind);
-    report.analysis.kind = kind;
+        series.logs.push_back(log.get());
+    if (series.nothingCharted.empty() && series.readings.size() == 0)
+        series.nothingCharted = "the logs hold no readings";
+    series.analysis = analyseBattery(series.readings, kind);
+    series.analysis.kind = kind;
+    return series;
+}
+
+} // namespace
+
+Report makeReport(const std::vector<std::string>& logs, BatteryKind kind, bool chartRest,
+    const std::function<Readings(const Readings&)>& keep)
+{
+    Report report;
+    static_cast<ReportSeries&>(report) = reportSeries(logs, kind, chartRest, keep);
     report.madeOn = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString();
     report.version = kVersion;
     report.paper = localePaper();
     return report;
+}
+
+void addComparedSeries(Report& report, std::string firstName, const std::vector<ComparedLogs>& compared,
+    BatteryKind kind, bool chartRest, const std::function<Readings(const Readings&)>& keep)
+{
+    report.name = std::move(firstName);
+    for (const ComparedLogs& series : compared) {
+        report.compared.push_back(reportSeries(series.logs, kind, chartRest, keep));
+        report.compared.back().name = series.name;
+    }
 }
 
 struct ReportPrinter::Engine {
@@ -129,15 +152,26 @@ ReportPrinter::ReportPrinter(const std::string& programFolder, const Report& rep
             = { "text/html", qBytes(reportChartPage(programFolder, report)) };
     e.files.files[QStringLiteral("jquery.min.js")] = { "text/javascript", qBytes(findResource("JQUERY")) };
     e.files.files[QStringLiteral("highstock.js")] = { "text/javascript", qBytes(findResource("HIGHSTOCK")) };
-    for (const BatteryEvent& event : report.analysis.events) {
-        const auto* kind = std::find(std::begin(pageProtocol::kEventKinds),
-            std::end(pageProtocol::kEventKinds), eventKindName(event.kind));
-        if (kind == std::end(pageProtocol::kEventKinds))
-            continue;
-        if (!e.marks.isEmpty())
-            e.marks += QLatin1Char(',');
-        e.marks += QString::number(kind - std::begin(pageProtocol::kEventKinds)) + QLatin1Char(',')
-            + QString::number(event.start, 'g', 17) + QLatin1Char(',') + QString::number(event.end, 'g', 17);
+    for (const auto& [name, bytes] : reportColumnsFiles(report))
+        e.files.files[QString::fromStdString(name)] = { "application/octet-stream", qBytes(bytes) };
+    // Each series' own marks, the first's as series 0.
+    std::vector<const ReportSeries*> all { &report };
+    for (const ReportSeries& series : report.compared)
+        all.push_back(&series);
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        QString marks;
+        for (const BatteryEvent& event : all[k]->analysis.events) {
+            const auto* kind = std::find(std::begin(pageProtocol::kEventKinds),
+                std::end(pageProtocol::kEventKinds), eventKindName(event.kind));
+            if (kind == std::end(pageProtocol::kEventKinds))
+                continue;
+            if (!marks.isEmpty())
+                marks += QLatin1Char(',');
+            marks += QString::number(kind - std::begin(pageProtocol::kEventKinds)) + QLatin1Char(',')
+                + QString::number(event.start, 'g', 17) + QLatin1Char(',')
+                + QString::number(event.end, 'g', 17);
+        }
+        e.marks += QStringLiteral("c.setEventMarks([%1], %2); ").arg(marks).arg(k);
     }
 
     e.profile.setUrlRequestInterceptor(&e.interceptor);
@@ -183,7 +217,7 @@ void ReportPrinter::load()
                          " var d = f.contentDocument; var s = d && d.documentElement.dataset.chart;"
                          " if (s === 'error') return 'error'; if (s !== 'drawn') return '';"
                          " if (!window.marked) { var c = f.contentWindow.%1 && f.contentWindow.%1();"
-                         " if (c) c.setEventMarks([%2]); window.marked = 1;"
+                         " if (c) { %2} window.marked = 1;"
                          " requestAnimationFrame(function () { requestAnimationFrame(function () { "
                          "window.painted = 1; }); }); }"
                          " return window.painted ? 'ready' : ''; })()")

@@ -24,6 +24,17 @@ namespace tarnwick {
 Report makeReport(const std::vector<std::string>& logs, BatteryKind kind, bool chartRest,
     const std::function<Readings(const Readings&)>& keep = {});
 
+/// A series compared with a chart's own: the logs it is read from and its name.
+struct ComparedLogs {
+    std::string name;
+    std::vector<std::string> logs;
+};
+
+/// `report` (its first series named `firstName`) with each of `compared` as a series of its own
+/// beside the first, read and analysed as makeReport reads and analyses the first.
+void addComparedSeries(Report& report, std::string firstName, const std::vector<ComparedLogs>& compared,
+    BatteryKind kind, bool chartRest, const std::function<Readings(const Readings&)>& keep = {});
+
 /// The paper of the desktop's locale: Letter where it measures in inches, else A4.
 Paper localePaper();
 

@@ -4,6 +4,9 @@
 #include "analysis/ReportCsv.h"
 #include "analysis/SortedReadings.h"
 #include "chart/ChartTemplate.h"
+#include "chart/ColumnsEncoding.h"
+#include "chart/ComparedPage.h"
+#include "chart/FastChart.h"
 #include "report/Report.h"
 
 #include <algorithm>
@@ -18,31 +21,47 @@ class SeriesWriter {
 public:
     void point(double ms, double volts)
     {
-        char buffer[64];
-        text_ += '[';
-        text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, std::llround(ms)).ptr);
-        text_ += ',';
-        if (std::isnan(volts))
-            text_ += "null";
-        else
-            text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, volts).ptr);
-        text_ += "],";
+        points_.times.push_back(static_cast<double>(std::llround(ms)));
+        points_.volts.push_back(volts);
     }
-    std::string finish()
-    {
-        if (text_.size() > 1)
-            text_.pop_back();
-        text_ += "],";
-        return std::move(text_);
-    }
+    ReadingColumns finish() { return std::move(points_); }
 
 private:
-    std::string text_ = "[";
+    ReadingColumns points_;
 };
+
+// The earliest reading of `series`, NaN without any.
+double firstTime(const ReportSeries& series)
+{
+    const auto times = series.readings.times();
+    return times.empty() ? std::nan("") : *std::min_element(times.begin(), times.end());
+}
 
 } // namespace
 
 std::string reportSeriesText(const Readings& readings, const BatteryReport& analysis, std::size_t columns)
+{
+    const ReadingColumns points = reportSeriesPoints(readings, analysis, columns);
+    std::string text = "[";
+    char buffer[64];
+    for (std::size_t i = 0; i < points.times.size(); ++i) {
+        text += '[';
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, std::llround(points.times[i])).ptr);
+        text += ',';
+        if (std::isnan(points.volts[i]))
+            text += "null";
+        else
+            text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, points.volts[i]).ptr);
+        text += "],";
+    }
+    if (text.size() > 1)
+        text.pop_back();
+    text += "],";
+    return text;
+}
+
+ReadingColumns reportSeriesPoints(
+    const Readings& readings, const BatteryReport& analysis, std::size_t columns)
 {
     const SortedReadings sorted(readings);
     const auto times = sorted.times();
@@ -108,18 +127,46 @@ std::string reportSeriesText(const Readings& readings, const BatteryReport& anal
 
 std::string reportChartPage(const std::string& programFolder, const Report& report)
 {
-    const std::string series = reportSeriesText(report.readings, report.analysis);
-    std::string date;
-    const auto times = report.readings.times();
-    if (!times.empty())
-        date = logDayText(*std::min_element(times.begin(), times.end()));
+    const bool compared = !report.compared.empty();
+    // The series compared are loaded beside the page, as the window's chart loads them.
+    const std::string series
+        = compared ? std::string(kColumnsReference) : reportSeriesText(report.readings, report.analysis);
+    double first = firstTime(report);
+    for (const ReportSeries& other : report.compared)
+        if (std::isnan(first))
+            first = firstTime(other);
+    const std::string date = std::isnan(first) ? std::string() : logDayText(first);
     const std::vector<std::string> parts = pageParts(readChartTemplate(programFolder), date);
     std::string page = parts.front();
     for (std::size_t i = 1; i < parts.size(); ++i) {
         page += series;
         page += parts[i];
     }
-    return page;
+    if (!compared)
+        return page;
+    std::vector<std::string> names;
+    for (const ReportSeries& other : report.compared)
+        names.push_back(other.name);
+    return comparedPage(page, report.name, names);
+}
+
+std::vector<std::pair<std::string, std::string>> reportColumnsFiles(const Report& report)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    if (report.compared.empty())
+        return files;
+    const auto add = [&](std::string name, const ReportSeries& series) {
+        const ReadingColumns points = reportSeriesPoints(series.readings, series.analysis);
+        const ColumnSpans spans(points.times, points.volts);
+        const ColumnsEncoding encoding = planColumns(spans, 1);
+        std::string bytes(encoding.fileBytes(), '\0');
+        bytes.resize(encodeColumns(encoding, spans, 0, bytes));
+        files.emplace_back(std::move(name), std::move(bytes));
+    };
+    add(std::string(kColumnsName), report);
+    for (std::size_t k = 0; k < report.compared.size(); ++k)
+        add(comparedColumnsName(k + 1), report.compared[k]);
+    return files;
 }
 
 } // namespace tarnwick

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 
@@ -17,6 +19,10 @@ namespace tarnwick {
 std::string reportSeriesText(
     const Readings& readings, const BatteryReport& analysis, std::size_t columns = 2400);
 
+/// The points of reportSeriesText, times in whole ms, NaN volts for a gap's break.
+ReadingColumns reportSeriesPoints(
+    const Readings& readings, const BatteryReport& analysis, std::size_t columns = 2400);
+
 } // namespace tarnwick
 
 namespace tarnwick {
@@ -24,7 +30,14 @@ namespace tarnwick {
 struct Report;
 
 /// The chart page of the report: `programFolder`'s chart template (an override too, as the
-/// window draws it) around reportSeriesText, titled with the first reading's day.
+/// window draws it) around reportSeriesText, titled with the first reading's day. With series
+/// compared, the template around the reference that names each series' columns file, as the
+/// window's chart of them is (comparedPage), titled with the first series' first day.
 std::string reportChartPage(const std::string& programFolder, const Report& report);
+
+/// The files beside the chart page of a report with series compared, name and bytes: each
+/// series' reportSeriesPoints as a columns file, the first's kColumnsName and the kth
+/// compared one's comparedColumnsName(k). None for a report of one series.
+std::vector<std::pair<std::string, std::string>> reportColumnsFiles(const Report& report);
 
 } // namespace tarnwick

@@ -27,14 +27,22 @@ struct ReportArchiveRange {
     std::vector<std::string> verdicts; ///< the history's verdicts on those days; empty when none
 };
 
-/// What a report shows: the logs, their readings and what the battery did in them.
-struct Report {
+/// One series of a report: its logs, their readings and what the battery did in them.
+struct ReportSeries {
+    std::string name; ///< what the series goes by beside others; unused for a chart of one
     std::vector<ReportLog> logs;
     Readings readings;
     BatteryReport analysis;
-    std::optional<ReportArchiveRange> archiveRange; ///< set for a range of an archive
     /// Why there is nothing to chart (no reading, or every line damaged); empty when there is.
     std::string nothingCharted;
+};
+
+/// What a report shows: the chart's own series, and those compared with it on the same
+/// time axis.
+struct Report : ReportSeries {
+    std::optional<ReportArchiveRange> archiveRange; ///< set for a range of an archive
+    /// The series compared with the chart's own, in the chart's order; empty for a chart of one.
+    std::vector<ReportSeries> compared;
     std::string madeOn; ///< "dd/mm/yyyy hh:mm", the computer's time
     std::string version;
     Paper paper = Paper::a4;

@@ -122,12 +122,27 @@ std::string gapsVerdict(const BatteryReport& analysis)
         + " without readings, the longest " + lengthText(gaps.longestMs) + ".";
 }
 
-std::string leftOutVerdict(const Report& report)
+std::string leftOutVerdict(const ReportSeries& report)
 {
     const std::size_t count = report.readings.leftOut().size();
     if (count == 0)
         return "Left-out lines: none.";
     return "Left-out lines: " + plural(count, "damaged line", "damaged lines") + " left out of the chart.";
+}
+
+std::string spanOf(const std::vector<const ReportSeries*>& all)
+{
+    double first = std::numeric_limits<double>::infinity();
+    double last = -first;
+    for (const ReportSeries* series : all)
+        for (double t : series->readings.times())
+            if (!std::isnan(t)) {
+                first = std::min(first, t);
+                last = std::max(last, t);
+            }
+    if (first > last)
+        return {};
+    return logTimeText(first) + " \u2013 " + logTimeText(last) + " (" + lengthText(last - first) + ")";
 }
 
 } // namespace
@@ -147,21 +162,20 @@ std::string lengthText(double ms)
     return text;
 }
 
-std::string spanText(const Report& report)
+std::string spanText(const ReportSeries& series)
 {
-    double first = std::numeric_limits<double>::infinity();
-    double last = -first;
-    for (double t : report.readings.times())
-        if (!std::isnan(t)) {
-            first = std::min(first, t);
-            last = std::max(last, t);
-        }
-    if (first > last)
-        return {};
-    return logTimeText(first) + " \u2013 " + logTimeText(last) + " (" + lengthText(last - first) + ")";
+    return spanOf({ &series });
 }
 
-std::vector<std::string> verdicts(const Report& report)
+std::string chartSpanText(const Report& report)
+{
+    std::vector<const ReportSeries*> all { &report };
+    for (const ReportSeries& series : report.compared)
+        all.push_back(&series);
+    return spanOf(all);
+}
+
+std::vector<std::string> verdicts(const ReportSeries& report)
 {
     if (!report.nothingCharted.empty())
         return { "Nothing was charted: " + report.nothingCharted + "." };
