@@ -162,29 +162,31 @@ int main(int argc, char** argv)
         for (const std::string& log : request.logs)
             logs.push_back(std::filesystem::absolute(log).string());
         std::optional<std::pair<double, double>> days;
-        tarnwick::Report report = [&] {
-            if (request.archive.empty())
-                return tarnwick::makeReport(logs, request.battery, request.chartRest);
+        if (!request.archive.empty()) {
             days = tarnwick::dayRange(request.from, request.to);
             logs = tarnwick::archiveRangeLogs(request.archive, *days);
+        }
+        const auto first = [&] {
+            if (!days)
+                return tarnwick::makeReport(logs, request.battery, request.chartRest);
             return tarnwick::makeArchiveReport(
                 request.archive, days->first, days->second, logs, request.battery, request.chartRest, true);
-        }();
-        if (!request.compared.empty()) {
-            // Named as tarnwick-chart --events --compare names them.
-            std::vector<tarnwick::ComparedLogs> compared;
-            for (const std::string& log : request.compared) {
-                const std::string path = std::filesystem::absolute(log).string();
-                compared.push_back({ tarnwick::seriesName({ { path, 0 } }), { path } });
-            }
-            std::function<tarnwick::Readings(const tarnwick::Readings&)> keep;
-            if (days)
-                keep = [range = *days](const tarnwick::Readings& all) {
-                    return tarnwick::readingsOfDays(all, range.first, range.second);
-                };
-            tarnwick::addComparedSeries(report, tarnwick::seriesName({ { logs.front(), 0 } }), compared,
-                request.battery, request.chartRest, keep);
+        };
+        // Named as tarnwick-chart --events --compare names them.
+        std::vector<tarnwick::ComparedLogs> compared;
+        for (const std::string& log : request.compared) {
+            const std::string path = std::filesystem::absolute(log).string();
+            compared.push_back({ tarnwick::seriesName({ { path, 0 } }), { path } });
         }
+        std::function<tarnwick::Readings(const tarnwick::Readings&)> keep;
+        if (days)
+            keep = [range = *days](const tarnwick::Readings& all) {
+                return tarnwick::readingsOfDays(all, range.first, range.second);
+            };
+        const tarnwick::Report report = compared.empty()
+            ? first()
+            : tarnwick::makeComparedReport(first, tarnwick::seriesName({ { logs.front(), 0 } }), compared,
+                request.battery, request.chartRest, keep);
         std::vector<const tarnwick::ReportSeries*> all { &report };
         for (const tarnwick::ReportSeries& series : report.compared)
             all.push_back(&series);

@@ -99,22 +99,25 @@ Report ReportMenu::chartReport() const
     const BatteryKind kind = window_.eventsPanel()->batteryKind();
     const bool chartRest = window_.linesLeftOut() > 0;
     const auto range = window_.archiveCommands()->chartedRange(logs);
-    Report report = range
-        ? makeArchiveReport(range->folder, range->from, range->to, logs, kind, chartRest, false)
-        : makeReport(logs, kind, chartRest);
+    const auto first = [&] {
+        return range ? makeArchiveReport(range->folder, range->from, range->to, logs, kind, chartRest, false)
+                     : makeReport(logs, kind, chartRest);
+    };
     // Beside the history's figures a day the chart holds no logs compared.
     const ShownChart& shown = window_.shownChart();
-    if (shown.figures || shown.compared.empty())
-        return report;
     std::vector<ComparedLogs> compared;
     for (const auto& series : shown.compared) {
+        // Only logs are reported: lines of the history's figures kept beside a log are none.
+        if (shown.figures || series->readings.parts().empty())
+            continue;
         ComparedLogs& each = compared.emplace_back(ComparedLogs { series->name, {} });
         for (const LogPart& part : series->readings.parts())
             each.logs.push_back(part.path);
     }
+    if (compared.empty())
+        return first();
     // Compared logs are read whole, their damaged lines stopping them, as Compare reads them.
-    addComparedSeries(report, shown.name, compared, kind, false);
-    return report;
+    return makeComparedReport(first, shown.name, compared, kind, false);
 }
 
 void ReportMenu::exportReportClick()

@@ -121,14 +121,23 @@ Report makeReport(const std::vector<std::string>& logs, BatteryKind kind, bool c
     return report;
 }
 
-void addComparedSeries(Report& report, std::string firstName, const std::vector<ComparedLogs>& compared,
-    BatteryKind kind, bool chartRest, const std::function<Readings(const Readings&)>& keep)
+Report makeComparedReport(const std::function<Report()>& first, std::string firstName,
+    const std::vector<ComparedLogs>& compared, BatteryKind kind, bool chartRest,
+    const std::function<Readings(const Readings&)>& keep)
 {
+    // The series compared are read while the first is.
+    std::vector<std::future<ReportSeries>> others;
+    for (const ComparedLogs& series : compared)
+        others.push_back(std::async(std::launch::async, [&series, kind, chartRest, &keep] {
+            ReportSeries read = reportSeries(series.logs, kind, chartRest, keep);
+            read.name = series.name;
+            return read;
+        }));
+    Report report = first();
     report.name = std::move(firstName);
-    for (const ComparedLogs& series : compared) {
-        report.compared.push_back(reportSeries(series.logs, kind, chartRest, keep));
-        report.compared.back().name = series.name;
-    }
+    for (std::future<ReportSeries>& series : others)
+        report.compared.push_back(series.get());
+    return report;
 }
 
 struct ReportPrinter::Engine {

@@ -30,10 +30,12 @@ struct ComparedLogs {
     std::vector<std::string> logs;
 };
 
-/// `report` (its first series named `firstName`) with each of `compared` as a series of its own
-/// beside the first, read and analysed as makeReport reads and analyses the first.
-void addComparedSeries(Report& report, std::string firstName, const std::vector<ComparedLogs>& compared,
-    BatteryKind kind, bool chartRest, const std::function<Readings(const Readings&)>& keep = {});
+/// The report of a chart with series compared: its own series made by `first` (makeReport,
+/// makeArchiveReport) and named `firstName`, beside it each of `compared` read and analysed as
+/// makeReport reads and analyses the first, with `keep` too; all the series at once.
+Report makeComparedReport(const std::function<Report()>& first, std::string firstName,
+    const std::vector<ComparedLogs>& compared, BatteryKind kind, bool chartRest,
+    const std::function<Readings(const Readings&)>& keep = {});
 
 /// The paper of the desktop's locale: Letter where it measures in inches, else A4.
 Paper localePaper();

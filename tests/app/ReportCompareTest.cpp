@@ -388,10 +388,13 @@ void ReportCompareTest::windowReportsTheComparisonShown()
     QCOMPARE(QString::fromStdString(readBytes(csv)), printed);
 
     // Print... takes the same pages; the printer gets them as pictures, so their number tells.
-    tarnwick::Report report = tarnwick::makeReport(
-        { starter_[0].toStdString(), starter_[1].toStdString() }, tarnwick::BatteryKind::flooded, false);
-    tarnwick::addComparedSeries(report, first.toStdString(), { { "HOUSE.CSV", { house_.toStdString() } } },
-        tarnwick::BatteryKind::flooded, false);
+    const auto kind = tarnwick::BatteryKind::flooded;
+    const tarnwick::Report report = tarnwick::makeComparedReport(
+        [&] {
+            return tarnwick::makeReport(
+                { starter_[0].toStdString(), starter_[1].toStdString() }, kind, false);
+        },
+        first.toStdString(), { { "HOUSE.CSV", { house_.toStdString() } } }, kind, false);
     QPrinter printer(QPrinter::HighResolution);
     const QString printedPdf = program.filePath(QStringLiteral("printed.pdf"));
     printer.setOutputFormat(QPrinter::PdfFormat);
