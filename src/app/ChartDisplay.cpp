@@ -74,6 +74,9 @@ ChartDisplay::ChartDisplay(
 void ChartDisplay::show(
     const std::string& pagePath, std::shared_ptr<const FastChart> fast, const RunState& state)
 {
+    // The view may draw the new chart over the one it shows where that is this page alone.
+    const std::shared_ptr<const FastChart> before
+        = shownAlone_ && shown_.pagePath == pagePath ? shown_.fast : nullptr;
     shown_.pagePath = pagePath;
     shown_.fast = std::move(fast);
     shown_.log = state.CurrentLogFile;
@@ -85,7 +88,8 @@ void ChartDisplay::show(
     if (!shown_.fast)
         shown_.compared.clear();
     removeComparison_->setEnabled(!shown_.compared.empty());
-    view_.navigate(shown_.pagePath, shown_.fast, shown_.compared, shown_.name);
+    shownAlone_ = shown_.compared.empty();
+    view_.navigate(shown_.pagePath, shown_.fast, shown_.compared, shown_.name, before.get());
 }
 
 void ChartDisplay::compareWithLogs(KeptFileDialog& dialog)

@@ -70,6 +70,9 @@ private:
     QtDesktop& desktop_;
     StatusBarText& status_;
     ShownChart shown_;
+    /// The view was last handed shown_ with no series beside the first; those compared since
+    /// are staged in shown_ for the next chart.
+    bool shownAlone_ = false;
     QString pageReadout_; ///< as the page last reported it
     std::string figuresLog_; ///< the log of figures a day last given
     EventsPanel* panel_ = nullptr;

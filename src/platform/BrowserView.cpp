@@ -119,12 +119,14 @@ BrowserView::~BrowserView()
 }
 
 void BrowserView::navigate(const std::string& path, std::shared_ptr<const FastChart> fast,
-    std::vector<std::shared_ptr<const NamedSeries>> compared, const std::string& firstName)
+    std::vector<std::shared_ptr<const NamedSeries>> compared, const std::string& firstName,
+    const FastChart* shown)
 {
     // The same page with other readings: the document shown draws them itself, sparing the
     // page's start, and, for readings added to those shown, the load of those already held.
     // Another day's page differs in its title's date alone: the page is told that too.
-    const FastChart* shown = watch_.drawn && !watch_.failed() ? schemeHandler_->shownAt(path) : nullptr;
+    if (!watch_.drawn || watch_.failed())
+        shown = nullptr;
     const bool inPlace = fast && compared.empty() && shown && samePageButDate(*shown, *fast);
     const std::size_t held
         = inPlace && fast->grewFrom != 0 && fast->grewFrom == shown->id ? shown->columns.times.size() : 0;

@@ -41,8 +41,11 @@ public:
     /// With `fast`, the view shows fast->page with its columns in place of the file, loading
     /// the page's scripts from the file's folder; `fast` is kept while its page is shown.
     /// `compared`: series the chart draws beside fast's own, which it then names `firstName`.
+    /// `shown`: the chart the view was handed last where that was `path`'s page with no series
+    /// beside it; once drawn, the document shown draws `fast` alone of that page in its place.
     void navigate(const std::string& path, std::shared_ptr<const FastChart> fast = nullptr,
-        std::vector<std::shared_ptr<const NamedSeries>> compared = {}, const std::string& firstName = {});
+        std::vector<std::shared_ptr<const NamedSeries>> compared = {}, const std::string& firstName = {},
+        const FastChart* shown = nullptr);
 
     bool hasDocument() const override { return hasDocument_; }
     /// True once the page process ended abnormally, until the next page loads: a picture

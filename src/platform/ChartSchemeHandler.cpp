@@ -114,7 +114,6 @@ QUrl ChartSchemeHandler::show(const std::string& pagePath, std::shared_ptr<const
     warmingUp_ = false;
     folder_ = page.absolutePath();
     pageName_ = page.fileName();
-    pagePath_ = pagePath;
     std::vector<std::string> names;
     for (const auto& series : compared)
         names.push_back(series->name);
@@ -130,7 +129,6 @@ QUrl ChartSchemeHandler::show(const std::string& pagePath, int generation)
     warmingUp_ = false;
     folder_ = page.absolutePath();
     pageName_ = page.fileName();
-    pagePath_ = pagePath;
     chart_.reset();
     compared_.clear();
     page_.clear();
@@ -141,7 +139,6 @@ void ChartSchemeHandler::release()
 {
     warmingUp_ = false;
     folder_.clear();
-    pagePath_.clear();
     chart_.reset();
     compared_.clear();
     page_.clear();

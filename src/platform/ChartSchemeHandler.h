@@ -38,12 +38,6 @@ public:
         std::vector<std::shared_ptr<const NamedSeries>> compared = {}, const std::string& firstName = {});
     /// Serves the page file at `pagePath` as it is, and returns its address for `generation`.
     QUrl show(const std::string& pagePath, int generation);
-    /// The fast chart served in place of the page at `pagePath`, or null; null too where
-    /// series are compared with it (its page then is not the chart's alone).
-    const FastChart* shownAt(const std::string& pagePath) const
-    {
-        return chart_ && compared_.empty() && pagePath == pagePath_ ? chart_.get() : nullptr;
-    }
     /// Forgets the page shown; from now on nothing is served.
     void release();
 
@@ -56,7 +50,6 @@ private:
     bool warmingUp_ = true;
     QString folder_; ///< the page's folder, the only one read
     QString pageName_;
-    std::string pagePath_; ///< as show() was given it
     std::shared_ptr<const FastChart> chart_;
     std::vector<std::shared_ptr<const NamedSeries>> compared_;
     QByteArray page_; ///< the chart's page as served, the compared series named in it

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace tarnwick::testing;
 using tarnwick::TForm1;
@@ -47,6 +49,7 @@ private slots:
     void cleanupTestCase() { QDir::setCurrent(QDir::tempPath()); }
 
     void secondLoggersLogIsASeriesOfItsOwn();
+    void onlyTheFirstSeriesAloneIsDrawnInTheDocumentShown();
 
 private:
     QTemporaryDir settingsDir_;
@@ -144,6 +147,53 @@ void CompareTest::secondLoggersLogIsASeriesOfItsOwn()
     QTRY_VERIFY_WITH_TIMEOUT(form.chartReadout().startsWith(QStringLiteral("1,200 readings · ")), kWaitMs);
     QCOMPARE(panel->events().columnCount(), 7);
     QCOMPARE(panel->events().rowCount(), 0);
+}
+
+// A chart of the page shown is drawn by the document shown, unless series are beside it
+// before or after: a page with series compared is always loaded anew.
+void CompareTest::onlyTheFirstSeriesAloneIsDrawnInTheDocumentShown()
+{
+    const QString one = programDir_.filePath(QStringLiteral("LOG0003.CSV"));
+    const QString two = programDir_.filePath(QStringLiteral("LOG0004.CSV"));
+    const QString beside = programDir_.filePath(QStringLiteral("LOG0005.CSV"));
+    writeBytes(one, GeneratedLog(1, 6, 2024, 8, 0, 0).hold(12.7, 600).text());
+    writeBytes(two, GeneratedLog(1, 6, 2024, 9, 0, 0).hold(12.6, 600).text());
+    writeBytes(beside, GeneratedLog(1, 6, 2024, 8, 0, 0).hold(12.2, 600).text());
+
+    TForm1 form(programDir_.path().toStdString());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    tarnwick::BrowserView* view = form.WebBrowser1;
+    QSignalSpy analysed(form.eventsPanel(), &tarnwick::EventsPanel::analysed);
+    // Whether the document that drew the chart before is the one that drew this one.
+    const auto drawnInPlace = [&](const std::function<void()>& command) {
+        if (!evaluate(*view, QStringLiteral("window.keptDocument = true")).toBool())
+            return std::optional<bool>();
+        analysed.clear();
+        command();
+        if (!analysed.wait(kWaitMs))
+            return std::optional<bool>();
+        return std::optional(evaluate(*view, QStringLiteral("window.keptDocument === true")).toBool());
+    };
+    form.queueOutsideLogs({ one });
+    QVERIFY(analysed.wait(kWaitMs));
+
+    QCOMPARE(drawnInPlace([&] { form.queueOutsideLogs({ two }); }), std::optional(true));
+    QCOMPARE(drawnInPlace([&] {
+        whenModal<QFileDialog>([&](QFileDialog& dialog) { typeAndAccept(dialog, beside); });
+        form.findChild<QAction*>(QStringLiteral("mnuCompare"))->trigger();
+    }),
+        std::optional(false));
+    // Open keeps the comparison.
+    QCOMPARE(drawnInPlace([&] { form.queueOutsideLogs({ one }); }), std::optional(false));
+    QCOMPARE(
+        drawnInPlace([&] { form.findChild<QAction*>(QStringLiteral("mnuRemoveComparison"))->trigger(); }),
+        std::optional(false));
+    QCOMPARE(pageText(*view, QStringLiteral("tarnwickChart().series.map((s) => s.name)")),
+        QStringLiteral(R"(["Volts"])"));
+    // The first series alone again: an Add is drawn in place.
+    QCOMPARE(drawnInPlace([&] { form.queueOutsideLogs({ two }, true); }), std::optional(true));
+    QTRY_VERIFY_WITH_TIMEOUT(form.chartReadout().startsWith(QStringLiteral("1,200 readings · ")), kWaitMs);
 }
 
 QTEST_MAIN(CompareTest)

@@ -2,26 +2,19 @@
 
 #include "LaterStart.h"
 #include "QtTestSupport.h"
-#include "ViewDriver.h"
+#include "WindowFixture.h"
 #include "app/Unit1.h"
 #include "platform/BrowserView.h"
 #include "platform/PathText.h"
 #include "platform/SingleInstance.h"
 
-#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
 #include <QRegularExpression>
-#include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QtTest>
-
-#include <cstdio>
 
 using namespace tarnwick::testing;
 using tarnwick::SingleInstance;
@@ -53,16 +46,15 @@ private:
     QLabel* label_;
 };
 
-constexpr int kChartWaitMs = 30000;
-
 enum class DropOnto { Window, BrowserView };
 
 } // namespace
 
 Q_DECLARE_METATYPE(DropOnto)
 
-// Logs that come from outside the menus: the command line, a later start, drops.
-class OutsideLogsTest : public QObject {
+// Logs that come from outside the menus: the command line, a later start, drops; and a
+// load of many of them, while the window answers and when it is stopped.
+class OutsideLogsTest : public WindowFixture {
     Q_OBJECT
 public:
     static void initMain() { tarnwick::BrowserView::prepareApplication(); }
@@ -81,56 +73,6 @@ private slots:
     void manyLogsLoadWhileTheWindowAnswers();
     void aLoadStopsAndLeavesEverythingAsItWas_data();
     void aLoadStopsAndLeavesEverythingAsItWas();
-    void readoutSitsRightOfTheStatusLine();
-    void statusLineStaysWholeBesideTheReadout();
-    void theReadoutsTooltipIsPlainText_data();
-    void theReadoutsTooltipIsPlainText();
-    void chartTheRestChartsACutShortLog();
-    void chartTheRestWithNothingLeftKeepsTheChart();
-    void aGapIsABreakInTheDrawnLine();
-
-private:
-    // "<card>/a.csv" for "a.csv"; "<program>/js/New.csv" for "New".
-    QString card(const QString& name) const { return card_->filePath(name); }
-    QString merged() const { return program_->filePath("js/New.csv"); }
-    QString expand(QString text) const
-    {
-        return text.replace("New", merged()).replace("CARD", card_->path());
-    }
-    std::string bytesOf(const QStringList& names) const
-    {
-        std::string bytes;
-        for (const QString& name : names)
-            bytes += readBytes(card(name));
-        return bytes;
-    }
-    void waitUntilSettled(TForm1& form) const
-    {
-        if (form.WebBrowser1->hasDocument())
-            QVERIFY(form.WebBrowser1->waitForChart(kChartWaitMs));
-        QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
-    }
-
-    // 30 daily logs of one reading every `step` seconds; their paths.
-    QStringList dailyLogs(int step) const
-    {
-        QStringList logs;
-        for (int day = 1; day <= 30; ++day) {
-            std::string text = "Date Time,Volts\r\n";
-            for (int s = 0; s < 86400; s += step) {
-                char line[40];
-                std::snprintf(line, sizeof line, "%02d/04/2021 %02d:%02d:%02d,12.%02d\r\n", day, s / 3600,
-                    s / 60 % 60, s % 60, s % 100);
-                text += line;
-            }
-            logs << card(QStringLiteral("LOG%1.CSV").arg(day, 4, 10, QLatin1Char('0')));
-            writeBytes(logs.back(), text);
-        }
-        return logs;
-    }
-
-    std::unique_ptr<QTemporaryDir> program_;
-    std::unique_ptr<QTemporaryDir> card_;
 };
 
 void OutsideLogsTest::initTestCase()
@@ -140,20 +82,12 @@ void OutsideLogsTest::initTestCase()
 
 void OutsideLogsTest::init()
 {
-    program_ = std::make_unique<QTemporaryDir>();
-    card_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(program_->isValid() && card_->isValid());
-    writeBytes(card("a.csv"), "15/03/2021 10:00:00,12.50\r\n15/03/2021 10:10:00,12.40\r\n");
-    writeBytes(card("b.csv"), "Date Time,Volts\r\n16/03/2021 10:00:00,12.30\r\n");
-    writeBytes(card("c.csv"), "17/03/2021 10:00:00,12.20\r\n");
-    writeBytes(card("bad.csv"), "18/03/2021 10:00:00,12.10\r\n\r\n");
+    QVERIFY(makeProgramFolderAndCard());
 }
 
 void OutsideLogsTest::cleanup()
 {
-    QDir::setCurrent(QDir::tempPath());
-    card_.reset();
-    program_.reset();
+    removeFolders();
 }
 
 void OutsideLogsTest::commandLine_data()
@@ -471,225 +405,6 @@ void OutsideLogsTest::aLoadStopsAndLeavesEverythingAsItWas()
     QCOMPARE(readBytes(program_->filePath("js/Battery-Volts.htm")), pageBefore);
     QCOMPARE(readBytes(merged()), mergedBefore);
     QCOMPARE(QDir(program_->filePath("js")).entryList(QDir::Files | QDir::Hidden), jsBefore);
-}
-
-void OutsideLogsTest::readoutSitsRightOfTheStatusLine()
-{
-    TForm1 form(program_->path().toStdString());
-    form.showCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* readout = form.findChild<QLabel*>("ChartReadout");
-    auto* status = form.findChild<QLabel*>("StatusText");
-    QVERIFY(readout && status);
-    QCOMPARE(form.chartReadout(), QString());
-
-    const QString text = "86,400 readings · 14/03 12:00 – 15/03 11:59 · min 10.38 V at 15/03 07:41 · "
-                         "max 13.62 V · mean <b>12.71</b> V";
-    form.setChartReadout(text);
-    form.setStatusLine(card("a.csv"));
-    QCOMPARE(form.chartReadout(), text);
-    QCOMPARE(readout->textFormat(), Qt::PlainText);
-    QCOMPARE(form.statusLine(), card("a.csv"));
-    QTRY_VERIFY(readout->width() > 300);
-    QCOMPARE(readout->parentWidget(), form.StatusBar1);
-    QVERIFY(status->geometry().right() < readout->geometry().left());
-    QCOMPARE(readout->geometry().top(), status->geometry().top());
-
-    // However long the readout, the window keeps its size.
-    const QSize size = form.size();
-    form.setChartReadout(text.repeated(20));
-    form.setStatusLine(card("a.csv").repeated(20));
-    QTest::qWait(50);
-    QCOMPARE(form.size(), size);
-    QVERIFY(form.minimumWidth() <= 892);
-}
-
-void OutsideLogsTest::statusLineStaysWholeBesideTheReadout()
-{
-    TForm1 form(program_->path().toStdString());
-    form.showCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* readout = form.findChild<QLabel*>("ChartReadout");
-    auto* status = form.findChild<QLabel*>("StatusText");
-    // The second Add's: "<js>/New.csv + <added log>".
-    form.queueOutsideLogs({ card("a.csv"), card("b.csv"), card("c.csv") });
-    const QString added = merged() + " + " + card("c.csv");
-    QTRY_COMPARE(form.statusLine(), added);
-    waitUntilSettled(form);
-    QTRY_VERIFY(form.chartReadout().startsWith("4 readings"));
-
-    // At the designed size, with a readout far longer than the room beside the status line.
-    QCOMPARE(form.width(), 892);
-    const QString longReadout = form.chartReadout().repeated(3);
-    form.setChartReadout(longReadout);
-    QTRY_VERIFY(readout->toolTip() == longReadout);
-    QVERIFY(status->width() >= status->fontMetrics().horizontalAdvance(added));
-    QVERIFY(status->geometry().right() < readout->geometry().left());
-    QVERIFY(readout->geometry().right() <= form.StatusBar1->width());
-    QVERIFY(readout->text().endsWith(QChar(0x2026)));
-    // A screen reader hears the whole of it.
-    QCOMPARE(readout->accessibleName(), longReadout);
-    QVERIFY2(readout->text().size() > 10, "the readout keeps what room is left");
-    QCOMPARE(form.chartReadout(), longReadout);
-
-    // Room enough: all of it, no tooltip.
-    form.setChartReadout("4 readings");
-    QTRY_COMPARE(readout->text(), QString("4 readings"));
-    QCOMPARE(readout->accessibleName(), QString("4 readings"));
-    QCOMPARE(readout->toolTip(), QString());
-}
-
-void OutsideLogsTest::theReadoutsTooltipIsPlainText_data()
-{
-    QTest::addColumn<QString>("readout");
-    QTest::addRow("an image") << "<img src=\"file:///usr/share/pixmaps/debian-logo.png\"> 4 readings";
-    QTest::addRow("bold") << "4 readings · mean <b>12.71</b> V";
-    QTest::addRow("a link") << "<a href=\"https://example.org/\">4 readings</a>";
-    QTest::addRow("an entity and a line break") << "4 &amp; 5 readings<br>min 1 V";
-    QTest::addRow("plain, with a less-than sign") << "4 readings · min 1 < 2 V";
-}
-
-void OutsideLogsTest::theReadoutsTooltipIsPlainText()
-{
-    QFETCH(QString, readout);
-    TForm1 form(program_->path().toStdString());
-    form.showCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* label = form.findChild<QLabel*>("ChartReadout");
-    QVERIFY(label);
-    // Far too long for the room beside the status line, so that it is cut short.
-    const QString text = readout + QString(" · 86,400 readings").repeated(20);
-    form.setChartReadout(text);
-    QTRY_VERIFY(!label->toolTip().isEmpty());
-    QCOMPARE(label->textFormat(), Qt::PlainText);
-    // As a tooltip shows it: as rich text when it looks like rich text.
-    const QString tip = label->toolTip();
-    QTextDocument shown;
-    if (Qt::mightBeRichText(tip))
-        shown.setHtml(tip);
-    else
-        shown.setPlainText(tip);
-    QCOMPARE(shown.toPlainText(), text);
-    QVERIFY(!shown.toHtml().contains("<img", Qt::CaseInsensitive));
-    QVERIFY(!shown.toHtml().contains("<a ", Qt::CaseInsensitive));
-}
-
-void OutsideLogsTest::chartTheRestChartsACutShortLog()
-{
-    const std::string log = "15/03/2021 10:00:00,12.50\r\n15/03/2021 10:10:00,12.40\r\n15/03/2021 10:2";
-    writeBytes(card("LOG0003.CSV"), log);
-    TForm1 form(program_->path().toStdString());
-    form.showCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-
-    QString text;
-    QStringList buttons;
-    const auto answered = whenModal<QMessageBox>([&](QMessageBox& box) {
-        text = box.text();
-        for (QAbstractButton* button : box.buttons())
-            buttons << button->text().remove('&');
-        for (QAbstractButton* button : box.buttons()) {
-            if (button->text() == "Chart the Rest")
-                button->click();
-        }
-    });
-    form.queueOutsideLogs({ card("LOG0003.CSV") });
-    QTRY_VERIFY(*answered);
-    QCOMPARE(text, QString("LOG0003.CSV, line 3: List index out of bounds (1)"));
-    buttons.sort();
-    QCOMPARE(buttons, (QStringList { "Chart the Rest", "OK" }));
-
-    QTRY_COMPARE(form.statusLine(), card("LOG0003.CSV"));
-    waitUntilSettled(form);
-    QTRY_VERIFY_WITH_TIMEOUT(form.chartReadout().startsWith("2 readings · "), kChartWaitMs);
-    QVERIFY(form.chartReadout().endsWith(" · 1 damaged line left out"));
-    QCOMPARE(readBytes(card("LOG0003.CSV")), log);
-    QVERIFY(form.mnuView->menuAction()->isEnabled());
-}
-
-void OutsideLogsTest::chartTheRestWithNothingLeftKeepsTheChart()
-{
-    writeBytes(card("good.csv"), "15/03/2021 10:00:00,12.50\r\n15/03/2021 10:10:00,12.40\r\n");
-    writeBytes(card("LOG0004.CSV"), "15/03/2021 10:2\r\n\r\n");
-    TForm1 form(program_->path().toStdString());
-    form.showCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.queueOutsideLogs({ card("good.csv") });
-    QTRY_COMPARE(form.statusLine(), card("good.csv"));
-    waitUntilSettled(form);
-    QTRY_VERIFY_WITH_TIMEOUT(form.chartReadout().startsWith("2 readings · "), kChartWaitMs);
-    const QString readout = form.chartReadout();
-    const QString pagePath = program_->filePath("js/Battery-Volts.htm");
-    const std::string page = readBytes(pagePath);
-
-    QString said;
-    std::shared_ptr<bool> told;
-    const auto answered = whenModal<QMessageBox>([&](QMessageBox& box) {
-        told = whenModal<QMessageBox>([&](QMessageBox& error) {
-            said = error.text();
-            error.button(QMessageBox::Ok)->click();
-        });
-        for (QAbstractButton* button : box.buttons()) {
-            if (button->text() == "Chart the Rest")
-                button->click();
-        }
-    });
-    form.queueOutsideLogs({ card("LOG0004.CSV") });
-    QTRY_VERIFY(*answered);
-    QTRY_VERIFY(told && *told);
-    QCOMPARE(said, QString("Nothing was left to chart once the 2 damaged lines were left out."));
-    QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(form.statusLine(), card("good.csv"));
-    QCOMPARE(form.chartReadout(), readout);
-    QCOMPARE(readBytes(pagePath), page);
-}
-
-void OutsideLogsTest::aGapIsABreakInTheDrawnLine()
-{
-    // An hour of readings a minute apart, three hours without any, another hour; all level.
-    const QDateTime start(QDate(2021, 3, 15), QTime(10, 0), Qt::UTC);
-    std::string log;
-    for (int minute = 0; minute < 300; ++minute) {
-        if (minute < 60 || minute >= 240)
-            log += start.addSecs(minute * 60).toString("dd/MM/yyyy hh:mm:ss").toStdString() + ",12.50\r\n";
-    }
-    writeBytes(card("gap.csv"), log);
-    TForm1 form(program_->path().toStdString());
-    form.showCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.queueOutsideLogs({ card("gap.csv") });
-    QTRY_COMPARE(form.statusLine(), card("gap.csv"));
-    waitUntilSettled(form);
-    QTRY_VERIFY_WITH_TIMEOUT(form.chartReadout().startsWith("120 readings · "), kChartWaitMs);
-    QVERIFY2(form.chartReadout().endsWith(" · 1 gap of 3 h 01 min"), qPrintable(form.chartReadout()));
-
-    // Where the line would be at a time, in the view's pixels.
-    const auto at = [&](const QDateTime& time) {
-        const QJsonObject p = QJsonDocument::fromJson(
-            evaluate(*form.WebBrowser1,
-                QString("JSON.stringify($('#container').highcharts().valueToPixel(%1, 12.5))")
-                    .arg(time.toMSecsSinceEpoch()))
-                .toString()
-                .toUtf8())
-                                  .object();
-        return QPoint(qRound(p["x"].toDouble()), qRound(p["y"].toDouble()));
-    };
-    // Once the chart has taken in the view's size (the events panel docks with the first chart).
-    const QImage picture = form.WebBrowser1->drawImage();
-    const auto lineAround = [&](QPoint p) {
-        int blue = 0;
-        for (int y = p.y() - 4; y <= p.y() + 4; ++y) {
-            for (int x = p.x() - 3; x <= p.x() + 3; ++x) {
-                const QColor c
-                    = picture.pixelColor(x * picture.devicePixelRatio(), y * picture.devicePixelRatio());
-                blue += c.blue() > 160 && c.red() < 100 && c.green() < 100;
-            }
-        }
-        return blue;
-    };
-    QVERIFY2(lineAround(at(start.addSecs(30 * 60))) > 0, "the line before the gap");
-    QVERIFY2(lineAround(at(start.addSecs(270 * 60))) > 0, "the line after it");
-    QCOMPARE(lineAround(at(start.addSecs(150 * 60))), 0);
 }
 
 QTEST_MAIN(OutsideLogsTest)

@@ -80,7 +80,7 @@ void DrawInPlaceTest::drawsTheNextChartOfThePageInPlace()
         evaluate(*view_, "JSON.stringify(" + kChart + ".readout())").toString(), appended->readoutNumbers);
     QCOMPARE(extremesOf(*view_), extremes);
     // So does the page as written.
-    view_->navigate(tarnwick::chartPagePath(folder_), nullptr);
+    navigate(nullptr);
     QVERIFY(view_->waitForChart(30000));
     QCOMPARE(evaluate(*view_, kReadings).toString(), appended->readings);
     QCOMPARE(evaluate(*view_, "document.documentElement.dataset.readout").toString(), appended->readout);

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <utility>
+
 namespace tarnwick::testing {
 
 using test::writeFile;
@@ -88,9 +90,15 @@ Road FastChartFixture::chartOf(const std::vector<std::string>& logs)
     return CreateHighChart(folder_, charted, {}).fast;
 }
 
+void FastChartFixture::navigate(const Road& fast)
+{
+    const Road shown = std::exchange(handed_, fast);
+    view_->navigate(chartPagePath(folder_), fast, {}, {}, shown.get());
+}
+
 std::optional<Shown> FastChartFixture::show(const Road& fast)
 {
-    view_->navigate(chartPagePath(folder_), fast);
+    navigate(fast);
     if (!view_->waitForChart(30000))
         return std::nullopt;
     Shown shown;

@@ -60,12 +60,16 @@ protected:
     bool prepareView();
     /// Charts the first log, or the merge of all of them as Add makes it, on one Open.
     Road chartOf(const std::vector<std::string>& logs);
+    /// Has the view show `fast` (nullptr: the page as written), handed the chart it was handed
+    /// last as the window hands it.
+    void navigate(const Road& fast);
     /// Shows `fast` (nullptr: the page as written) and what the view then showed.
     std::optional<Shown> show(const Road& fast);
 
     QTemporaryDir program_;
     std::string folder_;
     std::unique_ptr<BrowserView> view_;
+    Road handed_; ///< the chart the view was handed last
 };
 
 } // namespace tarnwick::testing

@@ -249,7 +249,7 @@ void FastChartTest::refusesWhatTheColumnsCannotHold()
     const Road fast = chartOf({ logText(log) });
     QVERIFY(!fast);
     // The page as written still shows the chart.
-    view_->navigate(tarnwick::chartPagePath(folder_), nullptr);
+    navigate(nullptr);
     QVERIFY(view_->waitForChart(30000));
 }
 
@@ -261,7 +261,7 @@ void FastChartTest::showsTheSameTooltipBothWays()
     QVERIFY(fast);
     QString tips[2];
     for (int road = 0; road < 2; ++road) {
-        view_->navigate(tarnwick::chartPagePath(folder_), road == 0 ? fast : nullptr);
+        navigate(road == 0 ? fast : nullptr);
         QVERIFY(view_->waitForChart(30000));
         const QJsonObject at
             = evaluateJson(*view_, kChart + ".valueToPixel(Date.UTC(2020,1,21,10,30,0), 12.34)");
@@ -289,7 +289,7 @@ void FastChartTest::zoomsAndDragsTheSameBothWays()
 
     QString zoomed[2], dragged[2];
     for (int road = 0; road < 2; ++road) {
-        view_->navigate(tarnwick::chartPagePath(folder_), road == 0 ? fast : nullptr);
+        navigate(road == 0 ? fast : nullptr);
         QVERIFY(view_->waitForChart(30000));
         QCOMPARE(view_->zoomFactor(), double(scale));
         // Each page may come with its own widget to take the input.
