@@ -3,13 +3,13 @@
 // pdftoppm.
 #include "GeneratedLog.h"
 #include "QtTestSupport.h"
+#include "ReportFixture.h"
 #include "app/EventsPanel.h"
 #include "app/Unit1.h"
 #include "platform/BrowserView.h"
 #include "platform/ReportPrinter.h"
 #include "report/Verdicts.h"
 
-#include <QCryptographicHash>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -23,49 +23,6 @@ using tarnwick::TForm1;
 using tarnwick::test::GeneratedLog;
 
 namespace {
-
-constexpr int kWaitMs = 60000;
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(kWaitMs * 2);
-    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromUtf8(process.readAllStandardOutput()),
-        QString::fromUtf8(process.readAllStandardError()) };
-}
-
-Run chartTool(const QStringList& args)
-{
-    return run(QStringLiteral(TARNWICK_CHART_TOOL), args);
-}
-
-// The text of a PDF (of pages `first` to `last`), its runs of blanks made one, a line each.
-QStringList pdfLines(const QString& pdf, int first = 0, int last = 0)
-{
-    QStringList args { QStringLiteral("-layout") };
-    if (first > 0)
-        args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l")
-             << QString::number(last ? last : first);
-    args << pdf << QStringLiteral("-");
-    QStringList lines;
-    for (const QString& line : run(QStringLiteral("pdftotext"), args).out.split('\n'))
-        lines << line.simplified();
-    return lines;
-}
-
-int pdfPages(const QString& pdf)
-{
-    const QRegularExpression pages(QStringLiteral("^Pages:\\s*(\\d+)$"), QRegularExpression::MultilineOption);
-    return pages.match(run(QStringLiteral("pdfinfo"), { pdf }).out).captured(1).toInt();
-}
 
 // The pixels of page `page` drawn in the colour of the first series compared (#D9480F).
 int pixelsOfComparedColour(const QString& pdf, int page)
@@ -87,40 +44,9 @@ int pixelsOfComparedColour(const QString& pdf, int page)
     return count;
 }
 
-// A CSV line as a table row reads: the fields that are not empty, a blank between them.
-QString asRow(const QString& csvLine)
-{
-    QStringList fields = csvLine.split(',');
-    fields.removeAll(QString());
-    return fields.join(' ');
-}
-
-bool containsRow(const QStringList& lines, const QString& row)
-{
-    return std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
-        return l == row || l.startsWith(row + ' ') || l.endsWith(' ' + row) || l.contains(' ' + row + ' ');
-    });
-}
-
-// The data lines of tarnwick-chart with `args` (--events or --days and the logs).
-QStringList csvRows(const QStringList& args)
-{
-    QStringList rows = chartTool(args).out.split('\n', Qt::SkipEmptyParts);
-    if (!rows.isEmpty())
-        rows.removeFirst();
-    return rows;
-}
-
 int pagesOfRows(qsizetype rows)
 {
     return rows == 0 ? 1 : static_cast<int>((rows + 39) / 40);
-}
-
-QString sha256Of(const QString& path)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray::fromStdString(readBytes(path)), QCryptographicHash::Sha256)
-            .toHex());
 }
 
 // The starter battery's day, a reading a second: an engine start every hour (every third
@@ -210,8 +136,8 @@ private:
 void ReportCompareTest::checkReport(
     const QString& pdf, const QList<QPair<QString, QStringList>>& series, const QStringList& args)
 {
-    const QStringList events = csvRows(QStringList { QStringLiteral("--events") } + args);
-    const QStringList days = csvRows(QStringList { QStringLiteral("--days") } + args);
+    const QStringList events = csvRows(QStringLiteral("--events"), args);
+    const QStringList days = csvRows(QStringLiteral("--days"), args);
     // Rows of every series, the first's first.
     for (const auto& [name, logs] : series) {
         QVERIFY2(std::any_of(events.begin(), events.end(),
@@ -222,7 +148,7 @@ void ReportCompareTest::checkReport(
     }
     QVERIFY(events.first().startsWith(series.first().first + ','));
     const int pages = 1 + 1 + pagesOfRows(events.size()) + pagesOfRows(days.size());
-    QCOMPARE(pdfPages(pdf), pages);
+    QCOMPARE(pdfInfo(pdf, QStringLiteral("Pages")).toInt(), pages);
 
     const QStringList first = pdfLines(pdf, 1);
     const QString all = first.join('\n');
@@ -325,7 +251,7 @@ void ReportCompareTest::badComparedLogs()
     QVERIFY2(section.join(' ').contains(says), qPrintable(section.join('\n')));
     QVERIFY(section.join(' ').contains(sha256Of(path)));
     const QStringList text = pdfLines(pdf);
-    const QStringList events = csvRows({ QStringLiteral("--events"), starter_[0] });
+    const QStringList events = csvRows(QStringLiteral("--events"), { starter_[0] });
     QVERIFY(!events.isEmpty());
     for (const QString& row : events)
         QVERIFY2(containsRow(text, QStringLiteral("LOG0001.CSV ") + asRow(row)), qPrintable(row));
@@ -340,12 +266,12 @@ void ReportCompareTest::windowReportsTheComparisonShown()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QSignalSpy analysed(form.eventsPanel(), &tarnwick::EventsPanel::analysed);
     form.queueOutsideLogs({ starter_[0], starter_[1] });
-    QVERIFY(analysed.wait(kWaitMs));
+    QVERIFY(analysed.wait(kReportWaitMs));
     analysed.clear();
     const auto chosen = whenModal<QFileDialog>([&](QFileDialog& dialog) { typeAndAccept(dialog, house_); });
     form.findChild<QAction*>(QStringLiteral("mnuCompare"))->trigger();
     QVERIFY(*chosen);
-    QVERIFY(analysed.wait(kWaitMs));
+    QVERIFY(analysed.wait(kReportWaitMs));
     QCOMPARE(form.eventsPanel()->reports().size(), std::size_t { 2 });
 
     const QString pdf = program.filePath(QStringLiteral("Compared.pdf"));
@@ -357,7 +283,7 @@ void ReportCompareTest::windowReportsTheComparisonShown()
     // The window names the first series as its panel does: by its first log and the logs added.
     const QString first = QStringLiteral("LOG0001.CSV + 1 more");
     const QStringList args = starter_ + QStringList { QStringLiteral("--compare"), house_ };
-    const QStringList events = csvRows(QStringList { QStringLiteral("--events") } + args);
+    const QStringList events = csvRows(QStringLiteral("--events"), args);
     QVERIFY(!events.isEmpty());
     const auto inWindow = [&](QStringList rows) {
         for (QString& row : rows)
@@ -366,15 +292,14 @@ void ReportCompareTest::windowReportsTheComparisonShown()
         return rows;
     };
     const QStringList text = pdfLines(pdf);
-    for (const QString& row :
-        inWindow(events) + inWindow(csvRows(QStringList { QStringLiteral("--days") } + args)))
+    for (const QString& row : inWindow(events) + inWindow(csvRows(QStringLiteral("--days"), args)))
         QVERIFY2(containsRow(text, asRow(row)), qPrintable(row));
     const QStringList firstPage = pdfLines(pdf, 1);
     QVERIFY(seriesSection(firstPage, first).join(' ').contains(sha256Of(starter_[1])));
     QVERIFY(seriesSection(firstPage, QStringLiteral("HOUSE.CSV")).join(' ').contains(sha256Of(house_)));
-    const int pages = 2 + pagesOfRows(events.size())
-        + pagesOfRows(csvRows(QStringList { QStringLiteral("--days") } + args).size());
-    QCOMPARE(pdfPages(pdf), pages);
+    const int pages
+        = 2 + pagesOfRows(events.size()) + pagesOfRows(csvRows(QStringLiteral("--days"), args).size());
+    QCOMPARE(pdfInfo(pdf, QStringLiteral("Pages")).toInt(), pages);
     QVERIFY(pixelsOfComparedColour(pdf, 2) > 200);
 
     // The tables as CSV: the --events --days --compare form, each line with its series.
@@ -400,7 +325,7 @@ void ReportCompareTest::windowReportsTheComparisonShown()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(printedPdf);
     tarnwick::ReportPrinter(program.path().toStdString(), report).print(printer);
-    QCOMPARE(pdfPages(printedPdf), pages);
+    QCOMPARE(pdfInfo(printedPdf, QStringLiteral("Pages")).toInt(), pages);
 }
 
 QTEST_MAIN(ReportCompareTest)
