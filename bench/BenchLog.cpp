@@ -13,6 +13,14 @@ void writeLog(const std::string& path, long readings, int firstDay)
     out.write("Date Time,Volts\r\n");
     static constexpr int kDaysIn[] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     int day = 21 + firstDay, month = 2, year = 2020;
+    // A first day past the month's end: as many days on in the calendar.
+    while (day > kDaysIn[month - 1]) {
+        day -= kDaysIn[month - 1];
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
     char line[64];
     std::uint32_t noise = 12345;
     for (long i = 0; i < readings; ++i) {

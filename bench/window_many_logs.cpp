@@ -1,6 +1,6 @@
 // Many logs at once in the real window: the same readings as one log and as daily logs
-// handed over together (as the command line hands them), side by side in one run; then one
-// day added to the chart of them all against that day opened alone. Prints medians of the
+// handed over together (as the command line hands them), side by side in one run; then the
+// next day added to the chart of them all against that day opened alone. Prints medians of the
 // time to the drawn chart and the window's longest stall. Figures only.
 //
 //   window_many_logs [runs] [days]          3 runs of 30 days by default
@@ -87,7 +87,8 @@ int run(int runs, int days)
     writeLog(whole, days * kDay);
     const QStringList daily = dailyLogsOf(whole, card.path().toStdString());
     const std::string extra = card.filePath("EXTRA.CSV").toStdString();
-    writeLog(extra, kDay);
+    // The day after the last: an Add as a user makes it, of the card's next day.
+    writeLog(extra, kDay, days);
     const QStringList extraLog { QString::fromStdString(extra) };
 
     MemorySampler sampler;

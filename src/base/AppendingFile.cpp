@@ -22,6 +22,8 @@ AppendingFile::AppendingFile(const std::string& path)
         throwCannotCreate(path_, err);
     }
     startedAt_ = info.st_size;
+    times_[0] = info.st_atim;
+    times_[1] = info.st_mtim;
 }
 
 AppendingFile::~AppendingFile()
@@ -65,6 +67,7 @@ void AppendingFile::cutBackAndClose()
 {
     // A part of the bytes added would leave a file that no whole append writes.
     [[maybe_unused]] const int cut = ::ftruncate(fd_, startedAt_);
+    ::futimens(fd_, times_);
     ::close(fd_);
     fd_ = -1;
 }

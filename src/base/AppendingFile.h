@@ -3,13 +3,15 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <time.h>
 
 namespace tarnwick {
 
 /// Bytes added to the end of one of the program's own files, which must already stand at
 /// `path` (opened as openWorkingFile does), so that the file ends either where it did or
 /// after all of them: a write that fails, a failed close, and a file dropped before
-/// finish(), cut it back to where it ended. Throws "Cannot create file "<path>". <reason>"
+/// finish(), cut it back to where it ended (the first and the last also to its modification
+/// time, which tells a file from one that changed). Throws "Cannot create file "<path>". <reason>"
 /// on opening and WriteError when the bytes cannot all be written.
 class AppendingFile {
 public:
@@ -31,6 +33,7 @@ private:
     std::string path_;
     int fd_;
     off_t startedAt_ = 0;
+    timespec times_[2] {}; ///< the file's access and modification times as opened
 };
 
 /// Cuts the file at `path` back to `size`, opened as openWorkingFile does; throws "Cannot

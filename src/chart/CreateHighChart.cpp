@@ -1,6 +1,8 @@
 #include "chart/CreateHighChart.h"
 
 #include "base/FileIo.h"
+#include "base/InsertingFile.h"
+#include "base/LargeMemory.h"
 #include "base/ReplacingFile.h"
 #include "base/RetryingIo.h"
 #include "chart/ChartError.h"
@@ -15,6 +17,8 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +26,11 @@
 namespace tarnwick {
 
 namespace {
+
+// Columns smaller than this are touched by the thread copying them.
+constexpr std::size_t kTouchedAtLeast = std::size_t { 16 } << 20;
+// Fresh memory is taken in little faster by more threads than these.
+constexpr unsigned kTouchingThreads = 4;
 
 // The chart page, written while the log converts so that the series text never has to be
 // held whole. Its own failures (the template, the file, the date, a write) wait until the
@@ -35,7 +44,9 @@ public:
     {
         try {
             template_.emplace(readChartTemplate(programFolder, &builtIn_));
-            file_.emplace(path_);
+            // An earlier page is rewritten in place from its series text's end on.
+            if (!previous_)
+                file_.emplace(path_);
         } catch (const Error&) {
             fault_ = std::current_exception();
         }
@@ -68,17 +79,25 @@ public:
         for (const std::exception_ptr& fault : { dateFault_, fault_ })
             if (fault)
                 std::rethrow_exception(fault);
-        for (std::size_t i = 1; i < parts_.size(); ++i) {
+        // What follows the one series text of an earlier page is there already.
+        for (std::size_t i = 1; i < parts_.size() && !inserted_; ++i) {
             if (i > 1)
                 put(held_.view());
             put(parts_[i]);
         }
         if (writeFault_)
             std::rethrow_exception(writeFault_);
-        file_->finishWriting();
+        if (file_)
+            file_->finishWriting();
     }
 
-    void commit() { file_->commit(); }
+    void commit()
+    {
+        if (inserted_)
+            inserted_->commit();
+        else
+            file_->commit();
+    }
 
     PageLayout layout(std::size_t lines) const
     {
@@ -116,14 +135,15 @@ private:
             return;
         parts_ = pageParts(*template_, date);
         if (previous_)
-            copyEarlierSeries();
+            extendEarlierSeries();
         else
             put(parts_[0]);
     }
 
-    // Puts the earlier page's series text but its closing "]," in place, once that page is
-    // checked to be the one laid out: around its series text it holds what this page does.
-    void copyEarlierSeries()
+    // Opens the earlier page to write the added series text in place of its closing "],",
+    // once it is checked to be the one laid out: around its series text it holds what this
+    // page does. The page then ends as it did at every moment, until it is put back or kept.
+    void extendEarlierSeries()
     {
         const PageLayout& p = *previous_;
         if (!builtIn() || parts_.size() != 2 || p.seriesEnd < p.seriesBegin + 3
@@ -152,20 +172,16 @@ private:
         const bool same = ::fstat(fd, &info) == 0 && static_cast<std::size_t>(info.st_size) == p.pageSize
             && readAt(0, p.seriesBegin + 1) && bytes == parts_[0] + "["
             && readAt(p.seriesEnd - 2, p.pageSize - p.seriesEnd + 2) && bytes == "]," + parts_[1];
-        if (!same) {
-            ::close(fd);
-            throw StalePage();
-        }
-        put(parts_[0]);
-        constexpr std::size_t kStretch = std::size_t { 8 } << 20;
-        for (std::size_t at = p.seriesBegin; at < p.seriesEnd - 2; at += kStretch) {
-            if (!readAt(at, std::min(kStretch, p.seriesEnd - 2 - at))) {
-                ::close(fd);
-                throw StalePage();
-            }
-            putSeries(bytes);
-        }
         ::close(fd);
+        if (!same)
+            throw StalePage();
+        try {
+            inserted_.emplace(path_, static_cast<off_t>(p.seriesEnd - 2), parts_[1]);
+        } catch (const Error&) {
+            fault_ = std::current_exception();
+            return;
+        }
+        seriesBytes_ = p.seriesEnd - 2 - p.seriesBegin;
     }
 
     void putSeries(std::string_view bytes)
@@ -179,7 +195,10 @@ private:
         if (writeFault_)
             return;
         try {
-            file_->write(bytes);
+            if (inserted_)
+                inserted_->write(bytes);
+            else if (file_)
+                file_->write(bytes);
         } catch (const WriteError&) {
             writeFault_ = std::current_exception();
         }
@@ -192,6 +211,7 @@ private:
     bool builtIn_ = false;
     std::optional<LineList> template_;
     std::optional<ReplacingFile> file_;
+    std::optional<InsertingFile> inserted_; ///< an earlier page, rewritten from its series' end
     std::exception_ptr fault_;
     std::exception_ptr dateFault_;
     std::exception_ptr writeFault_;
@@ -204,6 +224,43 @@ private:
 } // namespace
 
 namespace {
+
+// The earlier readings, then the added ones. Their fresh memory is taken in on a few of
+// `threads` threads (0: one a core) first: a year's columns touched first by the one thread
+// copying them cost several times the copy.
+ChartColumns joinedColumns(const ChartColumns& earlier, const ChartColumns& added, unsigned threads)
+{
+    ChartColumns columns;
+    columns.times.reserve(earlier.times.size() + added.times.size());
+    columns.volts.reserve(earlier.volts.size() + added.volts.size());
+    const std::size_t bytes = columns.times.capacity() * sizeof(double);
+    const std::size_t count = std::clamp<std::size_t>(
+        std::min(threads ? threads : std::thread::hardware_concurrency(), kTouchingThreads), 1,
+        bytes / kTouchedAtLeast + 1);
+    const auto touch = [&](std::size_t k) {
+        const std::size_t from = bytes / count * k;
+        const std::size_t size = k + 1 == count ? bytes - from : bytes / count;
+        populatePages(reinterpret_cast<const char*>(columns.times.data()) + from, size);
+        populatePages(reinterpret_cast<const char*>(columns.volts.data()) + from, size);
+    };
+    std::vector<std::thread> touching;
+    for (std::size_t k = 1; k < count; ++k) {
+        try {
+            touching.emplace_back(touch, k);
+        } catch (const std::system_error&) {
+            touch(k);
+        }
+    }
+    touch(0);
+    for (std::thread& thread : touching)
+        thread.join();
+    for (auto [whole, first, then] : { std::tuple { &columns.times, &earlier.times, &added.times },
+             std::tuple { &columns.volts, &earlier.volts, &added.volts } }) {
+        whole->insert(whole->end(), first->begin(), first->end());
+        whole->insert(whole->end(), then->begin(), then->end());
+    }
+    return columns;
+}
 
 // The series text of no reading: "[],".
 constexpr std::size_t kEmptySeriesBytes = 3;
@@ -253,16 +310,7 @@ BuiltChart createFrom(const std::string& programFolder, Text&& text, const First
 
         std::string fastPage = log.plain ? page.pageWith(kColumnsReference) : std::string();
         if (!fastPage.empty() && previousFast) {
-            // The earlier readings, then the added ones.
-            ChartColumns columns;
-            for (auto [whole, earlier, added] :
-                { std::tuple { &columns.times, &previousFast->columns.times, &log.columns.times },
-                    std::tuple { &columns.volts, &previousFast->columns.volts, &log.columns.volts } }) {
-                whole->reserve(earlier->size() + added->size());
-                whole->insert(whole->end(), earlier->begin(), earlier->end());
-                whole->insert(whole->end(), added->begin(), added->end());
-            }
-            log.columns = std::move(columns);
+            log.columns = joinedColumns(previousFast->columns, log.columns, build.threads);
         }
         if (!fastPage.empty()) {
             FastChart fast;

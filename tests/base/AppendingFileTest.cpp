@@ -10,8 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -54,6 +56,9 @@ TEST(AppendingFile, FileEndsWhereItDidOrAfterAllTheBytes)
         test::TempFolder folder;
         const std::string at = folder / "Merged.csv";
         test::writeFile(at, old);
+        // An older modification time than any write now gives, which a file cut back keeps.
+        const timespec past[2] = { { 1000000000, 0 }, { 1000000000, 123 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), past, 0), 0);
         const auto run = [&] {
             const std::string message = test::errorMessage([&] {
                 AppendingFile file(at);
@@ -66,6 +71,9 @@ TEST(AppendingFile, FileEndsWhereItDidOrAfterAllTheBytes)
         const std::string content = test::readFile(at);
         EXPECT_EQ(outcome, std::string(c.message) + "\n" + std::to_string(content.size()));
         EXPECT_EQ(content, c.kept ? old + added : old);
+        struct stat info { };
+        ASSERT_EQ(::stat(at.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtim.tv_sec == past[1].tv_sec && info.st_mtim.tv_nsec == past[1].tv_nsec, !c.kept);
     }
 }
 

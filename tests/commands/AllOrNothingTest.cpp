@@ -9,6 +9,7 @@
 #include "base/ReplacingFile.h"
 #include "commands/FilesPutBack.h"
 #include "commands/LogCommands.h"
+#include "commands/MergedChart.h"
 #include "commands/WorkingFiles.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,11 @@ protected:
         cutShort_ = log("CutShort.csv", "24/02/2020 10:00:00,12.10\r\n24/02/2020 10:0");
         emptyLine_ = log("EmptyLine.csv", "25/02/2020 06:00:00,12.10\r\n\r\n25/02/2020 06:00:02,12.11\r\n");
         mid_ = log("Mid.csv", readings(2000)); // a merged log that fits the disk, a page that does not
+        // Header lines: a long merged log, a short page.
+        std::string headers;
+        while (headers.size() < 200000)
+            headers += "Date Time,Volts\r\n";
+        longHeaders_ = log("Long.csv", headers + kLogB);
     }
 
     void add(const std::string& path) { tarnwick::addChosenLog(program_, state_, esc_, path); }
@@ -110,7 +116,7 @@ protected:
 
     EscDesktop esc_ { trash_ };
     std::function<void()> box_;
-    std::string a_, b_, c_, cutShort_, emptyLine_, mid_;
+    std::string a_, b_, c_, cutShort_, emptyLine_, mid_, longHeaders_;
 };
 
 TEST_F(AllOrNothingTest, DeclinedStoppedOrFailedCommandChangesNothing)
@@ -171,6 +177,17 @@ TEST_F(AllOrNothingTest, DeclinedStoppedOrFailedCommandChangesNothing)
             0, "stopped", "Load stopped at log 20 of 40, C.csv: nothing was changed" },
         { "full disk while an Add writes the page", [&] { logs({ a_ }); }, [&] { add(mid_); }, 65536,
             "Stream write error", "" },
+        // The page of the merged log grows in place: it goes back as it was.
+        { "full disk while an Add grows the page of the merged log",
+            [&] {
+                logs({ a_, b_ });
+            },
+            [&] { add(mid_); }, 65536, "Stream write error", "" },
+        { "full disk while an Add appends to the merged log, its page grown",
+            [&] {
+                logs({ a_, b_ });
+            },
+            [&] { add(longHeaders_); }, 100000, "Stream write error", "" },
         { "full disk while logs added together are charted",
             [&] {
                 logs({ a_, b_ });
@@ -246,6 +263,29 @@ TEST_F(AllOrNothingTest, TheRestOfLogsGivenTogetherIsDrawnOnceAndAddsGrowFromIt)
         std::string(kLogA) + "24/02/2020 10:00:00,12.10\r\n24/02/2020 10:0\r\n" + kLogB + readFile(c_) + kLogB
             + readFile(emptyLine_));
     EXPECT_EQ(esc_.statusLine, merged() + " + " + emptyLine_);
+}
+
+// A page grown in place and put back after a full disk is the page as written, to its
+// stamp: the next Add still grows the chart shown from it.
+TEST_F(AllOrNothingTest, APagePutBackAfterAFailedAddIsGrownByTheNextAdd)
+{
+    logs({ a_, b_ });
+    const auto stamp = tarnwick::FileStamp::of(page());
+    const auto mergedStamp = tarnwick::FileStamp::of(merged());
+    const std::string before = readFile(page());
+    for (const std::string& added : { mid_, longHeaders_ }) {
+        SCOPED_TRACE(added);
+        EXPECT_EQ(tarnwick::test::runWithFileSizeLimit(65536, [&] { return shown([&] { add(added); }); }),
+            "Stream write error");
+        EXPECT_EQ(tarnwick::FileStamp::of(page()), stamp);
+        EXPECT_EQ(tarnwick::FileStamp::of(merged()), mergedStamp);
+        EXPECT_EQ(readFile(page()), before);
+    }
+    add(c_);
+    ASSERT_TRUE(esc_.fastCharts.back());
+    EXPECT_NE(esc_.fastCharts.back()->grewFrom, 0u);
+    EXPECT_EQ(points(readFile(page())), points(before) + 2u);
+    EXPECT_EQ(readFile(merged()), std::string(kLogA) + kLogB + readFile(c_));
 }
 
 // Runs `action` in a child that the kernel kills once a file it writes passes `limit` bytes,

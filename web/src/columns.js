@@ -18,6 +18,7 @@
 
 import { TimeSteps, secondsOfRuns } from './gaps.js';
 import { PyramidBase, stretchStep } from './pyramid.js';
+import { columnWithRoom } from './series.js';
 
 /** The file name when the series' data stands for a columns file, else undefined. */
 export function columnsName(data) {
@@ -243,8 +244,9 @@ const whole = (layout) => layout.times.Numbers !== Float64Array && layout.volts.
 // without readings, the index's lowest levels) is then found piece by piece as they are
 // written, while the rest is still on its way.
 function emptyColumns(layout) {
-  const t = new Float64Array(layout.n);
-  const v = new Float64Array(layout.n);
+  // Later Adds grow them in place.
+  const t = columnWithRoom(layout.n);
+  const v = columnWithRoom(layout.n);
   if (!whole(layout)) return { t, v };
   return { t, v, steps: new TimeSteps(t), base: new PyramidBase(v) };
 }

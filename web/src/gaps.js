@@ -103,7 +103,51 @@ export function findGaps(t, n) {
       ends.push(t[i]);
     }
   }
-  return new Gaps(starts, ends, threshold);
+  return new Gaps(starts, ends, threshold, { usual });
+}
+
+// The positive steps into readings [from, to) of t, and how many are below and up to `usual`.
+function stepsAgainst(t, from, to, usual) {
+  let count = 0;
+  let below = 0;
+  let upTo = 0;
+  for (let i = Math.max(1, from); i < to; i++) {
+    const d = t[i] - t[i - 1];
+    if (d > 0) {
+      count++;
+      if (d <= usual) {
+        upTo++;
+        if (d < usual) below++;
+      }
+    }
+  }
+  return { count, below, upTo };
+}
+
+/**
+ * The gaps of sorted times t[0..n), the first `held` of which had `gaps`: what findGaps gives,
+ * at the cost of the readings added while their usual interval stays the one held.
+ */
+export function grownGaps(gaps, t, held, n) {
+  const steps = gaps.steps;
+  if (!steps || steps.usual === undefined) return findGaps(t, n);
+  const { usual } = steps;
+  const before = steps.count === undefined ? stepsAgainst(t, 1, held, usual) : steps;
+  const added = stepsAgainst(t, held, n, usual);
+  const count = before.count + added.count;
+  const below = before.below + added.below;
+  const upTo = before.upTo + added.upTo;
+  const k = (count - 1) >>> 1;
+  if (!(below <= k && k < upTo)) return findGaps(t, n);
+  const starts = Array.from(gaps.starts);
+  const ends = Array.from(gaps.ends);
+  for (let i = Math.max(1, held); i < n; i++) {
+    if (t[i] - t[i - 1] > gaps.threshold) {
+      starts.push(t[i - 1]);
+      ends.push(t[i]);
+    }
+  }
+  return new Gaps(starts, ends, gaps.threshold, { usual, count, below, upTo });
 }
 
 /** Seconds from runs [first, step, length, ...] (see TimeSteps.putRuns). */
@@ -263,6 +307,7 @@ export class TimeSteps {
       at.map((i) => t[i - 1]),
       at.map((i) => t[i]),
       this.threshold,
+      { usual: this.guess, count: m, below: this.below, upTo: this.upTo },
     );
   }
 }
@@ -280,11 +325,16 @@ function bound(a, x, orEqual) {
 }
 
 export class Gaps {
-  constructor(starts, ends, threshold) {
+  /**
+   * `steps`: the usual interval they were found with and, where known, the count of positive
+   * steps and of those below it and up to it, so that readings added later cost what they add.
+   */
+  constructor(starts, ends, threshold, steps = undefined) {
     this.starts = Float64Array.from(starts);
     this.ends = Float64Array.from(ends);
     this.length = starts.length;
     this.threshold = threshold;
+    this.steps = steps;
     this.index = null; // the longest in any range, made when first asked
   }
 

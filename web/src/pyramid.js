@@ -23,13 +23,19 @@ function higher(v, j, i) {
 }
 
 export class Pyramid {
-  /** `base`: its lowest level already built, for values without gaps (see PyramidBase). */
-  constructor(v, base = undefined) {
+  /**
+   * `base`: its lowest level already built, for values without gaps (see PyramidBase).
+   * `earlier`: a Pyramid over values that v begins with, whose whole blocks are taken as
+   * they are, so that readings added after them cost what they add.
+   */
+  constructor(v, base = undefined, earlier = undefined) {
     this.v = v;
     this.n = v.length;
     this.lows = [];
     this.highs = [];
-    if (base && base.v === v && base.complete) {
+    if (earlier) {
+      this.buildBase(earlier);
+    } else if (base && base.v === v && base.complete) {
       this.lows.push(base.lows);
       this.highs.push(base.highs);
       this.sums = base.sums;
@@ -43,11 +49,21 @@ export class Pyramid {
     }
     let lows = this.lows[this.lows.length - 1];
     let highs = this.highs[this.highs.length - 1];
+    // Readings one item of the level being built covers.
+    let span = B ** this.lows.length * B;
     while (lows.length > B) {
       const m = Math.ceil(lows.length / B);
       const nextLows = new Uint32Array(m);
       const nextHighs = new Uint32Array(m);
-      for (let k = 0; k < m; k++) {
+      // The earlier items that cover only whole blocks of its readings are the same here.
+      const level = this.lows.length;
+      const kept = earlier && earlier.lows.length > level ? Math.min(m, Math.floor(earlier.n / span)) : 0;
+      if (kept) {
+        nextLows.set(earlier.lows[level].subarray(0, kept));
+        nextHighs.set(earlier.highs[level].subarray(0, kept));
+      }
+      span *= B;
+      for (let k = kept; k < m; k++) {
         const end = Math.min(lows.length, (k + 1) * B);
         // Later items are later readings, so a tie keeps the one held.
         let lo = lows[k * B];
@@ -75,17 +91,26 @@ export class Pyramid {
   }
 
   // Lowest level: per block of B readings its first lowest and highest reading, and the
-  // running sums (and counts, where there are gaps) of the values before each block.
-  buildBase() {
+  // running sums (and counts, where there are gaps) of the values before each block. The
+  // whole blocks of `earlier` are its own.
+  buildBase(earlier = undefined) {
     const { v, n } = this;
     const m = Math.ceil(n / B);
     const lows = new Uint32Array(m);
     const highs = new Uint32Array(m);
     const sums = new Float64Array(m + 1);
     const counts = new Uint32Array(m + 1);
-    let sum = 0;
-    let count = 0;
-    for (let k = 0; k < m; k++) {
+    const kept = earlier ? Math.min(m, Math.floor(earlier.n / B)) : 0;
+    if (kept) {
+      lows.set(earlier.lows[0].subarray(0, kept));
+      highs.set(earlier.highs[0].subarray(0, kept));
+      sums.set(earlier.sums.subarray(0, kept + 1));
+      if (earlier.counts) counts.set(earlier.counts.subarray(0, kept + 1));
+      else for (let k = 1; k <= kept; k++) counts[k] = k * B;
+    }
+    let sum = sums[kept];
+    let count = counts[kept];
+    for (let k = kept; k < m; k++) {
       const start = k * B;
       const end = Math.min(n, start + B);
       let lo = -1;

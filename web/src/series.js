@@ -1,6 +1,6 @@
 // Turns the series option's points into two sorted typed arrays, times and values.
 // A value that is not a finite number stays in place as NaN: a gap in the line.
-import { findGaps } from './gaps.js';
+import { findGaps, grownGaps } from './gaps.js';
 import { Pyramid } from './pyramid.js';
 import { upperBound } from './search.js';
 
@@ -97,9 +97,18 @@ export function seriesFromColumns(times, values, known = undefined) {
  */
 export function appendedSeries(held, times, values) {
   const { t: at, v: av, length: n } = held;
-  const { t: bt, v: bv, length: m } = seriesFromColumns(times, values);
-  const t = new Float64Array(n + m);
-  const v = new Float64Array(n + m);
+  const { t: bt, v: bv, length: m, closest: addedClosest } = seriesFromColumns(times, values);
+  // Readings added after the last held, as an Add of a later day brings them: the held ones
+  // stay where they are and what is known of them holds.
+  if (n && m && bt[0] >= at[n - 1]) {
+    const t = grownColumn(at, n, bt);
+    const v = grownColumn(av, n, bv);
+    let closest = Math.min(held.closest ?? Infinity, addedClosest ?? Infinity);
+    if (bt[0] > at[n - 1]) closest = Math.min(closest, bt[0] - at[n - 1]);
+    return describedSeries(t, v, closest, { earlier: held.index, noReadings: grownGaps(held.noReadings, t, n, n + m) });
+  }
+  const t = columnWithRoom(n + m);
+  const v = columnWithRoom(n + m);
   let i = m ? upperBound(at, n, bt[0]) : n;
   t.set(at.subarray(0, i));
   v.set(av.subarray(0, i));
@@ -128,6 +137,38 @@ export function appendedSeries(held, times, values) {
   return describedSeries(t, v, closest);
 }
 
+// The end a buffer from columnWithRoom is taken up to, in numbers: a column grows into the
+// rest only from there, so two columns never share their room.
+const takenUpTo = new WeakMap();
+
+/**
+ * A column of n numbers (zeros) with room after it to grow into, for the readings of later
+ * Adds: memory never written costs nothing but its addresses.
+ */
+export function columnWithRoom(n) {
+  const column = new Float64Array(new ArrayBuffer(8 * (n + Math.ceil(n / 8))), 0, n);
+  takenUpTo.set(column.buffer, n);
+  return column;
+}
+
+// The n numbers of `column` followed by `added`: in the room after them where the column has
+// it to itself, else in a new column with room of its own.
+function grownColumn(column, n, added) {
+  const at = column.byteOffset / 8;
+  const { buffer } = column;
+  const end = at + n + added.length;
+  if (takenUpTo.get(buffer) === at + n && end <= buffer.byteLength / 8) {
+    const grown = new Float64Array(buffer, column.byteOffset, n + added.length);
+    grown.set(added, n);
+    takenUpTo.set(buffer, end);
+    return grown;
+  }
+  const grown = columnWithRoom(n + added.length);
+  grown.set(column.subarray(0, n));
+  grown.set(added, n);
+  return grown;
+}
+
 // Sorts the columns and adds what the chart needs to know of them: extent, closest distance,
 // the number of values that are gaps, the stretches without readings and the min/max index
 // (which also gives the extent of the values).
@@ -146,7 +187,7 @@ function sortedSeries(times, values) {
 // positive distance (Infinity for none); `found`, what is already known of them.
 function describedSeries(t, v, closest, found = {}) {
   const n = t.length;
-  const index = new Pyramid(v, found.base);
+  const index = new Pyramid(v, found.base, found.earlier);
   const vMin = n ? v[index.argMin(0, n)] : NaN;
   const vMax = n ? v[index.argMax(0, n)] : NaN;
   return {

@@ -1,7 +1,7 @@
 // Reading the series' points into sorted columns.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { appendedSeries, prepareSeries, seriesFromColumns } from '../src/series.js';
+import { appendedSeries, columnWithRoom, prepareSeries, seriesFromColumns } from '../src/series.js';
 
 describe('series preparation', () => {
   it('sorts merged logs by time, stable, with texts as gaps', () => {
@@ -155,6 +155,65 @@ describe('series preparation', () => {
     for (const [name, [earlier, added]] of Object.entries(cases)) {
       const joined = appendedSeries(seriesFromColumns(...columns(earlier)), ...columns(added));
       assert.deepEqual(described(joined), described(seriesFromColumns(...columns([...earlier, ...added]))), name);
+    }
+  });
+  // Days added one after another to a chart held in columns with room, as the window's Adds
+  // bring them: each grown series is what the series of all its readings is, index and gaps
+  // included, and growing never changes a series drawn before.
+  it('grows a held series by later readings as the series of all of them', () => {
+    // Readings every 2 s with a gap and a value that is no number; `step` for the added.
+    const day = (start, count, step = 2000) =>
+      Array.from({ length: count }, (_, i) => [
+        start + i * step + (i >= count / 2 ? 3_600_000 : 0),
+        i === 7 ? NaN : 12 + ((i * 37) % 23) / 10,
+      ]);
+    const held = day(0, 1000);
+    const cases = {
+      'a day after, on the same interval': [day(10_000_000, 300)],
+      'days after, the first from the last time held on': [[[held[999][0], 5], ...day(held[999][0] + 2000, 40)], day(20_000_000, 60)],
+      'a day whose interval takes the usual one over': [day(10_000_000, 3000, 60_000)],
+    };
+    const described = (s) => {
+      const ranges = [
+        [0, s.length],
+        [3, s.length - 5],
+        [990, Math.min(s.length, 1033)],
+      ];
+      return {
+        t: [...s.t],
+        v: [...s.v],
+        gaps: s.gaps,
+        closest: s.closest,
+        extent: [s.tMin, s.tMax, s.vMin, s.vMax],
+        noReadings: [[...s.noReadings.starts], [...s.noReadings.ends], s.noReadings.threshold],
+        index: ranges.map(([a, b]) => [s.index.argMin(a, b), s.index.argMax(a, b), s.index.sum(a, b), s.index.count(a, b)]),
+      };
+    };
+    const roomy = (points) => {
+      const t = columnWithRoom(points.length);
+      const v = columnWithRoom(points.length);
+      points.forEach(([x, y], i) => {
+        t[i] = x;
+        v[i] = y;
+      });
+      return [t, v];
+    };
+    const columns = (points) => [Float64Array.from(points, (p) => p[0]), Float64Array.from(points, (p) => p[1])];
+    for (const [name, days] of Object.entries(cases)) {
+      let series = seriesFromColumns(...roomy(held));
+      let all = held;
+      const drawn = [];
+      for (const added of days) {
+        series = appendedSeries(series, ...columns(added));
+        all = [...all, ...added];
+        drawn.push([series, described(series)]);
+        assert.deepEqual(described(series), described(seriesFromColumns(...columns(all))), name);
+      }
+      // The first grown again, as a failed draw leaves it: a copy, the later series untouched.
+      const [first, firstBefore] = drawn[0];
+      appendedSeries(first, ...columns(day(90_000_000, 20)));
+      for (const [s, before] of drawn) assert.deepEqual(described(s), before, `${name}: a series drawn before`);
+      assert.deepEqual(described(first), firstBefore, name);
     }
   });
 });
