@@ -74,6 +74,7 @@ ChartDisplay::ChartDisplay(
 void ChartDisplay::show(
     const std::string& pagePath, std::shared_ptr<const FastChart> fast, const RunState& state)
 {
+    panel_->chartReplaced();
     shown_.pagePath = pagePath;
     shown_.fast = std::move(fast);
     shown_.log = state.CurrentLogFile;

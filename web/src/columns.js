@@ -236,6 +236,15 @@ function numbersOf(column, from, count, buffer, offset, name) {
   return numbers;
 }
 
+// The page before this one may have left a year of readings behind, which the engine gives
+// back only once it collects them, often after this page has taken as much again. The
+// window's view lets a page ask for it (gc()) before it takes room for `n` readings; only a
+// big chart is worth the pause. Elsewhere there is no such call.
+const readingsWorthCollecting = 1 << 20;
+function collectGarbageBefore(n) {
+  if (n >= readingsWorthCollecting && typeof globalThis.gc === 'function') globalThis.gc();
+}
+
 const whole = (layout) => layout.times.Numbers !== Float64Array && layout.volts.Numbers !== Float64Array;
 
 // The columns being filled. Whole seconds and counts of decimals are never gaps: what the
@@ -243,6 +252,7 @@ const whole = (layout) => layout.times.Numbers !== Float64Array && layout.volts.
 // without readings, the index's lowest levels) is then found piece by piece as they are
 // written, while the rest is still on its way.
 function emptyColumns(layout) {
+  collectGarbageBefore(layout.n);
   const t = new Float64Array(layout.n);
   const v = new Float64Array(layout.n);
   if (!whole(layout)) return { t, v };
@@ -442,6 +452,7 @@ async function loadColumnsFrom(url, what, from) {
   }
   const { layout, bytes } = await layoutOf(url, what, head);
   if (from > layout.n) throw new Error(`${what} holds ${layout.n} readings, fewer than the ${from} held`);
+  collectGarbageBefore(layout.n - from);
   const columns = { t: new Float64Array(layout.n - from), v: new Float64Array(layout.n - from) };
   await loadPieces(url, what, layout, columns, from, bytes);
   return { t: columns.t, v: columns.v, known: undefined };
