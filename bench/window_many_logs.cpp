@@ -1,7 +1,8 @@
 // Many logs at once in the real window: the same readings as one log and as daily logs
 // handed over together (as the command line hands them), side by side in one run; then one
 // day added to the chart of them all against that day opened alone. Prints medians of the
-// time to the drawn chart and the window's longest stall. Figures only.
+// time to the drawn chart, the window's longest stall and the memory peaks, the program's and
+// the browser's apart. Figures only.
 //
 //   window_many_logs [runs] [days]          3 runs of 30 days by default
 #include "BenchLog.h"
