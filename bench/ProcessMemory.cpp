@@ -115,6 +115,8 @@ void MemorySampler::reset()
     std::lock_guard lock(mutex_);
     peaks_ = {};
     sample_ = 0;
+    since_ = std::chrono::steady_clock::now();
+    ++measurement_;
     resetPeakRss();
 }
 
@@ -128,6 +130,10 @@ void MemorySampler::run()
 {
     // RSS comes cheap from statm; PSS walks the page tables of the process, which a
     // renderer of several GB feels, so it is read only every fourth sample.
+    const char* tracePath = std::getenv("TARNWICK_MEMORY_TRACE");
+    std::ofstream trace;
+    if (tracePath && *tracePath)
+        trace.open(tracePath, std::ios::app);
     std::unique_lock lock(mutex_);
     while (!stop_) {
         const bool withPss = sample_++ % 4 == 0;
@@ -140,9 +146,21 @@ void MemorySampler::run()
                 now.browserPss += procField(base + "/smaps_rollup", "Pss");
         }
         now.allRss = now.browserRss + statmRss("/proc/self/statm");
-        if (withPss)
-            now.allPss = now.browserPss + procField("/proc/self/smaps_rollup", "Pss");
+        if (withPss) {
+            now.ownPss = procField("/proc/self/smaps_rollup", "Pss");
+            now.allPss = now.browserPss + now.ownPss;
+        }
         lock.lock();
+        const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - since_).count();
+        if (withPss && trace.is_open())
+            trace << measurement_ << ' ' << at << ' ' << now.ownPss / kMB << ' ' << now.browserPss / kMB
+                  << std::endl;
+        if (now.allPss > peaks_.allPss) {
+            peaks_.ownPssAtAll = now.ownPss;
+            peaks_.browserPssAtAll = now.browserPss;
+            peaks_.allPssAt = at;
+        }
+        peaks_.ownPss = std::max(peaks_.ownPss, now.ownPss);
         peaks_.browserRss = std::max(peaks_.browserRss, now.browserRss);
         peaks_.browserPss = std::max(peaks_.browserPss, now.browserPss);
         peaks_.allPss = std::max(peaks_.allPss, now.allPss);

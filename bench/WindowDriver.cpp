@@ -292,8 +292,10 @@ Window::Window()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     blankPage = jsFolderPath(form->programFolder()) + "/blank.htm";
     OutputFile blank(blankPage);
-    blank.write(
-        "<html><body><script>document.documentElement.dataset.chart = 'drawn';</script></body></html>");
+    // It also collects what the page before it left, where the view lets it (gc()): the engine
+    // would often wait for the next page to take as much again first.
+    blank.write("<html><body><script>if (typeof gc === 'function') gc();"
+                "document.documentElement.dataset.chart = 'drawn';</script></body></html>");
     blank.close();
 }
 

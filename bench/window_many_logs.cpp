@@ -1,7 +1,8 @@
 // Many logs at once in the real window: the same readings as one log and as daily logs
 // handed over together (as the command line hands them), side by side in one run; then the
 // next day added to the chart of them all against that day opened alone. Prints medians of the
-// time to the drawn chart and the window's longest stall. Figures only.
+// time to the drawn chart, the window's longest stall and the memory peaks, the program's and
+// the browser's apart. Figures only.
 //
 //   window_many_logs [runs] [days]          3 runs of 30 days by default
 #include "BenchLog.h"
@@ -52,6 +53,7 @@ QStringList dailyLogsOf(const std::string& path, const std::string& folder)
 
 struct Figures {
     std::vector<double> total, build, stall, allPss, growth, document, columns, drawnMark, signal, fileBytes;
+    std::vector<double> ownPss, browserPss, ownAtAll, browserAtAll, allAt;
     void add(const Outcome& o)
     {
         if (o.page.columnsReadings > 0)
@@ -64,6 +66,11 @@ struct Figures {
         build.push_back(o.build);
         stall.push_back(o.longestStall);
         allPss.push_back(o.peaks.allPss);
+        ownPss.push_back(o.peaks.ownPss);
+        browserPss.push_back(o.peaks.browserPss);
+        ownAtAll.push_back(o.peaks.ownPssAtAll);
+        browserAtAll.push_back(o.peaks.browserPssAtAll);
+        allAt.push_back(o.peaks.allPssAt);
         growth.push_back(o.ownPeak - o.ownBefore);
     }
     void print(const char* what) const
@@ -72,6 +79,10 @@ struct Figures {
             "  %-26s %6.2f s to drawn (build %.2f s), longest stall %.3f s; peaks: all processes %.0f MB "
             "PSS, the program %.0f MB above its RSS before\n",
             what, median(total), median(build), median(stall), median(allPss) / kMB, median(growth) / kMB);
+        std::printf("  %-26s PSS peaks: program %.0f MB, browser %.0f MB; at the all-processes peak (%.2f s "
+                    "in) program %.0f MB + browser %.0f MB\n",
+            "", median(ownPss) / kMB, median(browserPss) / kMB, median(allAt), median(ownAtAll) / kMB,
+            median(browserAtAll) / kMB);
         std::printf("  %-26s after the build: document %.3f s, columns in %.3f s, drawn mark %.3f s, "
                     "chartDrawn %.3f s\n",
             "", median(document), median(columns), median(drawnMark), median(signal));

@@ -74,6 +74,7 @@ ChartDisplay::ChartDisplay(
 void ChartDisplay::show(
     const std::string& pagePath, std::shared_ptr<const FastChart> fast, const RunState& state)
 {
+    panel_->chartReplaced();
     // The view may draw the new chart over the one it shows where that is this page alone.
     const std::shared_ptr<const FastChart> before
         = shownAlone_ && shown_.pagePath == pagePath ? shown_.fast : nullptr;

@@ -191,6 +191,15 @@ void EventsPanel::chartShown(const ShownChart& chart)
     analyse();
 }
 
+void EventsPanel::chartReplaced()
+{
+    // An answer still on its way is for the chart gone.
+    ++generation_;
+    readings_ = nullptr;
+    chart_ = {};
+    hasChart_ = false;
+}
+
 void EventsPanel::analyse()
 {
     const int generation = ++generation_;

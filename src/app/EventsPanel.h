@@ -33,6 +33,9 @@ public:
     /// it has none, the log it was made of, read once on the worker (its damaged lines left out
     /// where the chart left them out); and each series compared with it, listed under its name.
     void chartShown(const ShownChart& chart);
+    /// Another chart is on its way: the one looked at so far is let go now, not once the
+    /// next has drawn, so that two years of readings are never held at once. The lists stay.
+    void chartReplaced();
 
     BatteryKind batteryKind() const;
     void setBatteryKind(BatteryKind kind);

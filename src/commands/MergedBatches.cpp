@@ -129,7 +129,10 @@ void MergedBatches::giveBack(std::unique_ptr<MergedText> batch)
 {
     {
         std::lock_guard lock(mutex_);
-        free_.push_back(std::move(batch));
+        // Once the reading has ended no batch is read into again: its memory goes now,
+        // while the columns of a big chart take their fullest room.
+        if (!ended_)
+            free_.push_back(std::move(batch));
     }
     changed_.notify_all();
 }
@@ -190,9 +193,11 @@ void MergedBatches::read()
         if (failed)
             break;
     }
+    std::vector<std::unique_ptr<MergedText>> unused;
     {
         std::lock_guard lock(mutex_);
         ended_ = true;
+        unused.swap(free_);
     }
     changed_.notify_all();
 }

@@ -27,6 +27,11 @@ void SandboxedWebView::prepareEngine()
     flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp "
              "--webrtc-ip-handling-policy=disable_non_proxied_udp "
              "--proxy-server=socks5://127.0.0.1:0 --proxy-bypass-list=<-loopback>";
+    // A page may collect what the page before it left (gc()) before it takes room for a
+    // year of readings: the engine does so in its own time, often only after. Flags of the
+    // script engine's own, given from outside, are left as they are.
+    if (!flags.contains("--js-flags"))
+        flags += " --js-flags=--expose-gc";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 

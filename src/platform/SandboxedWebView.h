@@ -19,7 +19,7 @@ class SandboxedWebView : public QWebEngineView {
     Q_OBJECT
 public:
     /// Settings Qt WebEngine needs before the application object exists: the engine's
-    /// environment, and no way out for WebRTC or through a proxy.
+    /// environment, no way out for WebRTC or through a proxy, and gc() for the pages.
     static void prepareEngine();
 
 protected:

@@ -66,6 +66,43 @@ TEST(SortedReadings, StableByTimeWithoutTimesThatAreNotNumbers)
         std::vector<double>(alone.volts().begin(), alone.volts().end()), (std::vector<double> { 7, 8 }));
 }
 
+// Logs that overlap after an Add come in a few runs each in order, merged without an order of
+// all the readings; more runs are sorted. Either way as a stable sort by time would give them.
+TEST(SortedReadings, RunsMergedAsAStableSortOrdersThem)
+{
+    std::vector<double> manyRuns;
+    for (int run = 0; run < 12; ++run) {
+        for (int i = 0; i < 5; ++i)
+            manyRuns.push_back(1000.0 * ((run * 7 + i * 3) % 11));
+    }
+    const std::vector<double> cases[] = {
+        { 4000, 5000, 6000, 1000, 5000, 7000 }, // a day added over the end of the last
+        { 3000, kNaN, 5000, 1000, kNaN, 5000, 5000, kNaN }, // times that are not numbers inside runs
+        { kNaN, 2000, 2000, 1000, 1000, 1000, 3000, 2000 }, // ties within and across three runs
+        { 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 }, // one reading a run, more runs than are merged
+        manyRuns,
+    };
+    for (const std::vector<double>& times : cases) {
+        std::vector<double> volts(times.size());
+        for (std::size_t i = 0; i < volts.size(); ++i)
+            volts[i] = static_cast<double>(i); // which reading it was
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            if (std::isfinite(times[i]))
+                order.push_back(i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return times[a] < times[b]; });
+        std::vector<double> expectedTimes, expectedVolts;
+        for (const std::size_t i : order) {
+            expectedTimes.push_back(times[i]);
+            expectedVolts.push_back(volts[i]);
+        }
+        const SortedReadings sorted(Readings(ReadingColumns { times, volts }), 1);
+        EXPECT_EQ(std::vector<double>(sorted.times().begin(), sorted.times().end()), expectedTimes);
+        EXPECT_EQ(std::vector<double>(sorted.volts().begin(), sorted.volts().end()), expectedVolts);
+    }
+}
+
 TEST(StateOfCharge, ByItsKindsTableBetweenItsRowsForEachSystemVoltage)
 {
     const struct {

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -84,6 +85,7 @@ private slots:
     void onlyAClickOrAnArrowKeyChoosesARow();
     void numbersAreWrittenAsTheReadoutWritesThem();
     void literalPagesReadingsAreReadOnce();
+    void earlierChartIsLetGoOnceTheNextIsShown();
 
 private:
     // Charts `log` in a new window and waits for the panel's lists.
@@ -311,6 +313,38 @@ void EventsPanelTest::literalPagesReadingsAreReadOnce()
     QVERIFY(analysed.wait(kWaitMs));
     QVERIFY2(panel->report(), qPrintable(notes->text()));
     QVERIFY(notes->text().contains("do not look like a LiFePO4 battery"));
+}
+
+// The readings of the chart looked at go as soon as the next chart is on its way to the view,
+// not once it has drawn: a year of them beside the next year's is what a machine runs out of.
+void EventsPanelTest::earlierChartIsLetGoOnceTheNextIsShown()
+{
+    const auto form = chartedWindow(knownLog("cranks").log);
+    QVERIFY(form);
+    const std::weak_ptr<const tarnwick::FastChart> earlier = form->shownChart().fast;
+    QVERIFY(!earlier.expired());
+
+    const QString next = programDir_->filePath(QStringLiteral("LOG0002.CSV"));
+    writeBytes(next, knownLog("low and flat").log);
+    // Looked at once the view has taken the next chart, before its page can have drawn it.
+    bool looked = false, heldOn = true, drawnFirst = false;
+    tarnwick::BrowserView* view = form->WebBrowser1;
+    QObject::connect(view, &tarnwick::BrowserView::chartDrawn, form.get(), [&] { drawnFirst = !looked; });
+    QObject::connect(view, &tarnwick::BrowserView::readoutChanged, form.get(), [&](const QString& text) {
+        if (!text.isEmpty() || looked)
+            return;
+        QTimer::singleShot(0, form.get(), [&] {
+            looked = true;
+            heldOn = !earlier.expired();
+        });
+    });
+    QSignalSpy analysed(form->eventsPanel(), &tarnwick::EventsPanel::analysed);
+    form->queueOutsideLogs({ next });
+    QVERIFY(analysed.wait(kWaitMs));
+    QVERIFY(looked);
+    QVERIFY(!drawnFirst);
+    QVERIFY(!heldOn);
+    QCOMPARE(rowsOf(form->eventsPanel()->events()), expectedRows(knownLog("low and flat").events));
 }
 
 QTEST_MAIN(EventsPanelTest)

@@ -237,6 +237,15 @@ function numbersOf(column, from, count, buffer, offset, name) {
   return numbers;
 }
 
+// The page before this one may have left a year of readings behind, which the engine gives
+// back only once it collects them, often after this page has taken as much again. The
+// window's view lets a page ask for it (gc()) before it takes room for `n` readings; only a
+// big chart is worth the pause. Elsewhere there is no such call.
+const readingsWorthCollecting = 1 << 20;
+function collectGarbageBefore(n) {
+  if (n >= readingsWorthCollecting && typeof globalThis.gc === 'function') globalThis.gc();
+}
+
 const whole = (layout) => layout.times.Numbers !== Float64Array && layout.volts.Numbers !== Float64Array;
 
 // The columns being filled. Whole seconds and counts of decimals are never gaps: what the
@@ -245,6 +254,7 @@ const whole = (layout) => layout.times.Numbers !== Float64Array && layout.volts.
 // written, while the rest is still on its way.
 function emptyColumns(layout) {
   // Later Adds grow them in place.
+  collectGarbageBefore(layout.n);
   const t = columnWithRoom(layout.n);
   const v = columnWithRoom(layout.n);
   if (!whole(layout)) return { t, v };
@@ -444,6 +454,7 @@ async function loadColumnsFrom(url, what, from) {
   }
   const { layout, bytes } = await layoutOf(url, what, head);
   if (from > layout.n) throw new Error(`${what} holds ${layout.n} readings, fewer than the ${from} held`);
+  collectGarbageBefore(layout.n - from);
   const columns = { t: new Float64Array(layout.n - from), v: new Float64Array(layout.n - from) };
   await loadPieces(url, what, layout, columns, from, bytes);
   return { t: columns.t, v: columns.v, known: undefined };
