@@ -151,17 +151,17 @@ export function decimateIndexed(s, min, max, columns) {
       else a = mid + 1;
     }
     const last = a - 1;
-    const low = index.argMin(first, a);
-    const high = index.argMax(first, a);
-    const p = low < high ? low : high;
-    const q = low < high ? high : low;
+    index.extremes(first, a);
+    const p = Math.min(index.low, index.high);
+    const q = Math.max(index.low, index.high);
     push(first);
     if (p !== first) push(p);
     if (q !== p && q !== first) push(q);
     if (last !== q && last !== first) push(last);
     first = a;
   }
-  const yMin = i1 > i0 ? v[index.argMin(i0, i1)] : undefined;
-  const yMax = i1 > i0 ? v[index.argMax(i0, i1)] : undefined;
+  index.extremes(i0, i1);
+  const yMin = i1 > i0 ? v[index.low] : undefined;
+  const yMax = i1 > i0 ? v[index.high] : undefined;
   return { x, y, yMin, yMax, visible: i1 - i0 };
 }

@@ -153,6 +153,69 @@ export class Pyramid {
     return best;
   }
 
+  /**
+   * argMin and argMax of readings [a, b) at once, for a range without gaps: they go to
+   * `this.low` and `this.high` (-1 when the range is empty), so a redraw's thousands of
+   * columns allocate nothing. The same readings as argMin and argMax give, in one climb with
+   * the comparisons written out: the decimation's hot path.
+   */
+  extremes(a, b) {
+    const { v, lows, highs } = this;
+    let lo = -1;
+    let hi = -1;
+    let low = Infinity;
+    let high = -Infinity;
+    let s = a;
+    let e = b;
+    for (let level = -1; s < e; level++) {
+      const l = Math.ceil(s / B);
+      const r = Math.floor(e / B);
+      const whole = level + 1 >= lows.length || l >= r;
+      // The ragged ends, or the whole rest at the top.
+      const leftEnd = whole ? e : l * B;
+      const rightStart = whole ? e : r * B;
+      for (let part = 0; part < 2; part++) {
+        const from = part ? rightStart : s;
+        const to = part ? e : leftEnd;
+        if (level < 0) {
+          for (let i = from; i < to; i++) {
+            const x = v[i];
+            if (x < low || (x === low && (i < lo || lo < 0))) {
+              low = x;
+              lo = i;
+            }
+            if (x > high || (x === high && (i < hi || hi < 0))) {
+              high = x;
+              hi = i;
+            }
+          }
+          continue;
+        }
+        const levelLows = lows[level];
+        const levelHighs = highs[level];
+        for (let j = from; j < to; j++) {
+          const i = levelLows[j];
+          const x = v[i];
+          if (x < low || (x === low && (i < lo || lo < 0))) {
+            low = x;
+            lo = i;
+          }
+          const k = levelHighs[j];
+          const y = v[k];
+          if (y > high || (y === high && (k < hi || hi < 0))) {
+            high = y;
+            hi = k;
+          }
+        }
+      }
+      if (whole) break;
+      s = l;
+      e = r;
+    }
+    this.low = lo;
+    this.high = hi;
+  }
+
   /** Sum of the values (gaps left out) of readings [a, b). */
   sum(a, b) {
     const v = this.v;
