@@ -29,6 +29,8 @@ export class Pyramid {
     this.n = v.length;
     this.lows = [];
     this.highs = [];
+    this.low = -1; // what extremes last found
+    this.high = -1;
     if (base && base.v === v && base.complete) {
       this.lows.push(base.lows);
       this.highs.push(base.highs);
@@ -72,6 +74,10 @@ export class Pyramid {
       this.lows.push((lows = nextLows));
       this.highs.push((highs = nextHighs));
     }
+    // Above the lowest level the readings an item names lie far apart in v, a cache miss each:
+    // their values are kept beside them (a fifteenth of a byte a reading) for extremes.
+    this.lowValues = this.lows.map((level, k) => (k ? Float64Array.from(level, (i) => v[i]) : null));
+    this.highValues = this.highs.map((level, k) => (k ? Float64Array.from(level, (i) => v[i]) : null));
   }
 
   // Lowest level: per block of B readings its first lowest and highest reading, and the
@@ -193,6 +199,23 @@ export class Pyramid {
         }
         const levelLows = lows[level];
         const levelHighs = highs[level];
+        const lowValues = this.lowValues[level];
+        const highValues = this.highValues[level];
+        if (lowValues) {
+          for (let j = from; j < to; j++) {
+            const x = lowValues[j];
+            if (x < low || (x === low && (levelLows[j] < lo || lo < 0))) {
+              low = x;
+              lo = levelLows[j];
+            }
+            const y = highValues[j];
+            if (y > high || (y === high && (levelHighs[j] < hi || hi < 0))) {
+              high = y;
+              hi = levelHighs[j];
+            }
+          }
+          continue;
+        }
         for (let j = from; j < to; j++) {
           const i = levelLows[j];
           const x = v[i];
