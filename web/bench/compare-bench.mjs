@@ -1,6 +1,8 @@
 // Two series of the window benchmark's size on one chart in headless Chromium: prints medians
 // of the redraw after a wheel notch, a pan of the plot and a drag of the navigator's window,
-// from the input event to the frame after, for the first series alone and for both.
+// from the input event to the frame after, for the first series alone and for both. A wheel
+// notch sent through playwright waits on headless input's own delivery (some 20 ms): compare
+// the two lines with each other, and the window's figures with window_compare's.
 // Figures only; nothing here passes or fails.
 // Usage: node bench/compare-bench.mjs [runs] [readings] [--profile FILE]   (a CPU profile of
 // the redraws of both, for DevTools)
