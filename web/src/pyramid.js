@@ -76,8 +76,14 @@ export class Pyramid {
     }
     // Above the lowest level the readings an item names lie far apart in v, a cache miss each:
     // their values are kept beside them (a fifteenth of a byte a reading) for extremes.
-    this.lowValues = this.lows.map((level, k) => (k ? Float64Array.from(level, (i) => v[i]) : null));
-    this.highValues = this.highs.map((level, k) => (k ? Float64Array.from(level, (i) => v[i]) : null));
+    const valuesOf = (level, k) => {
+      if (!k) return null;
+      const values = new Float64Array(level.length);
+      for (let j = 0; j < level.length; j++) values[j] = v[level[j]];
+      return values;
+    };
+    this.lowValues = this.lows.map(valuesOf);
+    this.highValues = this.highs.map(valuesOf);
   }
 
   // Lowest level: per block of B readings its first lowest and highest reading, and the
