@@ -1,7 +1,8 @@
 // Two loggers' logs on one chart in the real window: opens a generated log through File >
 // Open, then compares another of the same size with it through View > Compare with Log...,
 // and prints medians of the time from the accepted dialog to the drawn chart of each, and of
-// the redraws of the chart of both (wheel zoom, a pan by a tenth of the view). Figures only;
+// the redraws of the chart of both (wheel zoom, a pan by a tenth of the view, a drag of the
+// navigator's window), and of the first alone. Figures only;
 // nothing here passes or fails.
 //
 //   window_compare [runs] [readings]          3 runs of 10M readings by default
@@ -50,14 +51,45 @@ constexpr const char* kPans = R"((function (steps) {
   });
 })(20))";
 
-double panMs(BrowserView& view)
+// In the page: the navigator's window pressed at its middle and dragged `steps` moves of 4 px
+// to the right, each move timed from its event to the first frame after the redraw it made;
+// the median in ms. The view is the quarter of the log the pans left it near.
+constexpr const char* kNavigatorDrag = R"((function (steps) {
+  var box = document.querySelector('.tw-nav-window').getBoundingClientRect(), times = [], k = 0;
+  var x = box.left + box.width / 2, y = box.top + box.height / 2;
+  function mouse(type, target, at) {
+    target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, clientX: at, clientY: y }));
+  }
+  mouse('mousedown', document.querySelector('.tw-nav-window'), x);
+  return new Promise(function (done) {
+    function step() {
+      if (k === steps) {
+        mouse('mouseup', window, x + 4 * k);
+        times.sort(function (a, b) { return a - b; });
+        done(times[Math.floor(times.length / 2)]);
+        return;
+      }
+      k++;
+      var t0 = performance.now();
+      document.querySelector('#container').addEventListener('chartdraw', function () {
+        requestAnimationFrame(function () { times.push(performance.now() - t0); setTimeout(step, 30); });
+      }, { once: true });
+      mouse('mousemove', window, x + 4 * k);
+    }
+    setTimeout(step, 100);
+  });
+})(20))";
+
+// Runs one of the timing scripts above in the page and waits for its median.
+double medianInPage(BrowserView& view, const char* script)
 {
     view.page()->runJavaScript(
-        QStringLiteral("window.benchPan = undefined; (%1).then(function (m) { window.benchPan = m; })")
-            .arg(QString::fromLatin1(kPans)),
+        QStringLiteral("window.benchMedian = undefined; (%1).then(function (m) { window.benchMedian = m; })")
+            .arg(QString::fromLatin1(script)),
         QWebEngineScript::MainWorld);
     for (int i = 0; i < 200; ++i) {
-        const QVariant got = evaluateIn(view, QStringLiteral("window.benchPan"), QWebEngineScript::MainWorld);
+        const QVariant got
+            = evaluateIn(view, QStringLiteral("window.benchMedian"), QWebEngineScript::MainWorld);
         if (got.isValid() && !got.isNull())
             return got.toDouble();
         QTest::qWait(50);
@@ -74,7 +106,7 @@ int benchmark(int runs, long readings)
     writeLog(first, readings);
     // The other logger's, over the same days.
     writeLog(second, readings, 1);
-    std::vector<double> alone, compared, removed, wheels, pans, aloneWheels, alonePans;
+    std::vector<double> alone, compared, removed, wheels, pans, drags, aloneWheels, alonePans, aloneDrags;
     Window window;
     TForm1& form = *window.form;
     QAction& compare = *form.findChild<QAction*>(QStringLiteral("mnuCompare"));
@@ -86,7 +118,8 @@ int benchmark(int runs, long readings)
         const Outcome open = openThroughMenu(form, sampler, first, 300000);
         if (open.drawn) {
             aloneWheels.push_back(wheelZoom(*form.WebBrowser1, 20).fromStamp);
-            alonePans.push_back(panMs(*form.WebBrowser1));
+            alonePans.push_back(medianInPage(*form.WebBrowser1, kPans));
+            aloneDrags.push_back(medianInPage(*form.WebBrowser1, kNavigatorDrag));
             // Back to the whole log, as the Compare finds it after an Open.
             settle(form, window.blankPage);
             openThroughMenu(form, sampler, first, 300000);
@@ -101,7 +134,8 @@ int benchmark(int runs, long readings)
         compared.push_back(both.total);
         const WheelFigures wheel = wheelZoom(*form.WebBrowser1, 20);
         wheels.push_back(wheel.fromStamp);
-        pans.push_back(panMs(*form.WebBrowser1));
+        pans.push_back(medianInPage(*form.WebBrowser1, kPans));
+        drags.push_back(medianInPage(*form.WebBrowser1, kNavigatorDrag));
         QElapsedTimer clock;
         clock.start();
         QSignalSpy drawn(form.WebBrowser1, &BrowserView::chartDrawn);
@@ -118,10 +152,10 @@ int benchmark(int runs, long readings)
         "  two logs compared  %6.2f s from the accepted Compare dialog to drawn; / alone = %.2f\n", b, b / a);
     std::printf("  Remove Comparison  %6.2f s to the first series alone drawn\n", median(removed));
     std::printf("  redraw, both shown: wheel zoom %.1f ms from the event to the frame after, pan by a tenth "
-                "%.1f ms from the call to the frame after\n",
-        median(wheels), median(pans));
-    std::printf("  redraw, one alone:  wheel zoom %.1f ms, pan by a tenth %.1f ms\n", median(aloneWheels),
-        median(alonePans));
+                "%.1f ms and navigator drag %.1f ms from the call to the frame after\n",
+        median(wheels), median(pans), median(drags));
+    std::printf("  redraw, one alone:  wheel zoom %.1f ms, pan by a tenth %.1f ms, navigator drag %.1f ms\n",
+        median(aloneWheels), median(alonePans), median(aloneDrags));
     return 0;
 }
 

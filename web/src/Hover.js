@@ -94,7 +94,7 @@ export class Hover {
     this.crosshair.style.transform = `translateX(${Math.round(xCss)}px)`;
     this.marker.style.display = 'none';
     const when = (t) => escapeHtml(formatDate(this.readingFormat, t));
-    this.tooltip.innerHTML = `<span class="tw-tip-gap">No readings from ${when(starts[g])} to ${when(ends[g])}</span>`;
+    this.setTip(`<span class="tw-tip-gap">No readings from ${when(starts[g])} to ${when(ends[g])}</span>`);
     this.place(r.left + xCss, r.top + r.height / 2);
   }
 
@@ -118,10 +118,11 @@ export class Hover {
 
     const s = this.series;
     const value = s.valuePrefix + formatNumber(v[i], s.valueDecimals) + s.valueSuffix;
-    this.tooltip.innerHTML =
+    this.setTip(
       `<span class="tw-tip-head">${escapeHtml(formatDate(this.format, t[i]))}</span><br>` +
-      `<span class="tw-tip-dot" style="color:${escapeHtml(s.color)}">\u25CF</span> ` +
-      `<span class="tw-tip-name">${escapeHtml(s.name)}</span>: <b class="tw-tip-value">${escapeHtml(value)}</b>`;
+        `<span class="tw-tip-dot" style="color:${escapeHtml(s.color)}">\u25CF</span> ` +
+        `<span class="tw-tip-name">${escapeHtml(s.name)}</span>: <b class="tw-tip-value">${escapeHtml(value)}</b>`,
+    );
     this.place(r.left + x, r.top + (inside ? y : r.height / 2));
   }
 
@@ -181,8 +182,17 @@ export class Hover {
       lines.push(`${dot}${name}: <b class="tw-tip-value">${escapeHtml(value)}</b>`);
     });
     const head = time === undefined ? '' : `<span class="tw-tip-head">${escapeHtml(formatDate(this.format, time))}</span><br>`;
-    this.tooltip.innerHTML = head + lines.join('<br>');
+    this.setTip(head + lines.join('<br>'));
     this.place(r.left + at, r.top + top);
+  }
+
+  // The tooltip's text, set only when it changes: a redraw under a pointer that stays shows
+  // the same, and its size is then known without laying the page out again.
+  setTip(html) {
+    if (html === this.tipHtml) return;
+    this.tooltip.innerHTML = html;
+    this.tipHtml = html;
+    this.tipSize = undefined;
   }
 
   // Above and right of the point, else left of it or below it, never past the chart's edges.
@@ -190,8 +200,8 @@ export class Hover {
     const tip = this.tooltip;
     const { width, height } = this.bounds();
     tip.style.display = 'block';
-    const tw = tip.offsetWidth;
-    const th = tip.offsetHeight;
+    this.tipSize ??= { width: tip.offsetWidth, height: tip.offsetHeight };
+    const { width: tw, height: th } = this.tipSize;
     let left = px + TIP_GAP;
     if (left + tw > width - TIP_MARGIN) left = px - TIP_GAP - tw;
     left = Math.max(TIP_MARGIN, left);

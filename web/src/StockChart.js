@@ -81,7 +81,7 @@ export class StockChart {
       : null;
     this.mainHost = el('div', 'tw-main', root);
     // Both plots get their data and size at birth, so each draws once, in uPlot's first commit.
-    const h = this.heights();
+    const h = (this.parts = this.heights());
     const { options, inset } = plotOptions(this, h.main, () => this.afterDraw());
     this.plotInset = inset;
     const d = this.plotData(this.width - inset.left - inset.right);
@@ -128,7 +128,9 @@ export class StockChart {
     this.height = Math.max(160, Math.floor(this.container.clientHeight || r.height || 400));
   }
 
-  // Places of the parts, top to bottom; the plot takes what the others leave.
+  // Places of the parts, top to bottom; the plot takes what the others leave. They change only
+  // with the chart's size: `parts` keeps those of the last layout, so that a redraw need not
+  // measure the legend's box (a layout of the page) to find the plot.
   heights() {
     const { opts } = this;
     const title = opts.title.text ? TITLE_HEIGHT : SPACING;
@@ -235,7 +237,7 @@ export class StockChart {
   }
 
   layout() {
-    const h = this.heights();
+    const h = (this.parts = this.heights());
     this.place(h);
     this.plot.setSize({ width: this.width, height: h.main });
     if (this.navigator) this.navigator.layout(this.frame(h));
@@ -257,7 +259,7 @@ export class StockChart {
     const r = uPlot.pxRatio;
     return {
       left: b.left / r,
-      top: this.heights().mainTop + b.top / r,
+      top: this.parts.mainTop + b.top / r,
       width: b.width / r,
       height: b.height / r,
     };

@@ -122,10 +122,49 @@ export function decimateLinear(s, min, max, columns) {
   };
 }
 
+// The first reading after `first`, before `hi`, in a later column than c (hi when none), a
+// reading's column computed exactly as the linear pass computes it. The search starts at the
+// guess of `width` readings on and doubles its steps from there, then halves: evenly spaced
+// readings put about as many in each column, so it takes a few looks, not a whole bisection.
+function columnEnd(t, min, scale, c, first, hi, width) {
+  const later = (i) => Math.floor((t[i] - min) * scale) > c;
+  let a = first + 1; // the readings before a are all in column c
+  let b = hi; // reading b is in a later one, or the end
+  let step = 1;
+  const guess = first + Math.max(1, width);
+  if (guess >= hi || later(guess)) {
+    b = Math.min(guess, hi);
+    for (let q = b - 1; q >= a; q = b - step) {
+      if (!later(q)) {
+        a = q + 1;
+        break;
+      }
+      b = q;
+      step *= 2;
+    }
+  } else {
+    a = guess + 1;
+    for (let q = a; q < b; q = a - 1 + step) {
+      if (later(q)) {
+        b = q;
+        break;
+      }
+      a = q + 1;
+      step *= 2;
+    }
+  }
+  while (a < b) {
+    const mid = (a + b) >>> 1;
+    if (later(mid)) b = mid;
+    else a = mid + 1;
+  }
+  return a;
+}
+
 /**
- * The same decimation through the index: each pixel column's bounds by binary search on the
- * column number exactly as the linear pass computes it, its lowest and highest reading from
- * the index. Only for windows without gaps.
+ * The same decimation through the index: each pixel column's bounds searched on the column
+ * number exactly as the linear pass computes it, its lowest and highest reading from the
+ * index. Only for windows without gaps.
  */
 export function decimateIndexed(s, min, max, columns) {
   const { t, v, length: n, index } = s;
@@ -140,28 +179,23 @@ export function decimateIndexed(s, min, max, columns) {
     x.push(t[i]);
     y.push(v[i]);
   };
+  let width = Math.ceil((hi - lo) / columns);
   for (let first = lo; first < hi;) {
     const c = Math.floor((t[first] - min) * scale);
-    // The column's end: the first reading of a later column (times are sorted, so is c).
-    let a = first + 1;
-    let b = hi;
-    while (a < b) {
-      const mid = (a + b) >>> 1;
-      if (Math.floor((t[mid] - min) * scale) > c) b = mid;
-      else a = mid + 1;
-    }
+    const a = columnEnd(t, min, scale, c, first, hi, width);
+    width = a - first;
     const last = a - 1;
-    const low = index.argMin(first, a);
-    const high = index.argMax(first, a);
-    const p = low < high ? low : high;
-    const q = low < high ? high : low;
+    index.extremes(first, a);
+    const p = Math.min(index.low, index.high);
+    const q = Math.max(index.low, index.high);
     push(first);
     if (p !== first) push(p);
     if (q !== p && q !== first) push(q);
     if (last !== q && last !== first) push(last);
     first = a;
   }
-  const yMin = i1 > i0 ? v[index.argMin(i0, i1)] : undefined;
-  const yMax = i1 > i0 ? v[index.argMax(i0, i1)] : undefined;
+  index.extremes(i0, i1);
+  const yMin = i1 > i0 ? v[index.low] : undefined;
+  const yMax = i1 > i0 ? v[index.high] : undefined;
   return { x, y, yMin, yMax, visible: i1 - i0 };
 }

@@ -33,6 +33,8 @@ export class Pyramid {
     this.n = v.length;
     this.lows = [];
     this.highs = [];
+    this.low = -1; // what extremes last found
+    this.high = -1;
     if (earlier) {
       this.buildBase(earlier);
     } else if (base && base.v === v && base.complete) {
@@ -88,6 +90,16 @@ export class Pyramid {
       this.lows.push((lows = nextLows));
       this.highs.push((highs = nextHighs));
     }
+    // Above the lowest level the readings an item names lie far apart in v, a cache miss each:
+    // their values are kept beside them (a fifteenth of a byte a reading) for extremes.
+    const valuesOf = (level, k) => {
+      if (!k) return null;
+      const values = new Float64Array(level.length);
+      for (let j = 0; j < level.length; j++) values[j] = v[level[j]];
+      return values;
+    };
+    this.lowValues = this.lows.map(valuesOf);
+    this.highValues = this.highs.map(valuesOf);
   }
 
   // Lowest level: per block of B readings its first lowest and highest reading, and the
@@ -176,6 +188,86 @@ export class Pyramid {
       hi = r;
     }
     return best;
+  }
+
+  /**
+   * argMin and argMax of readings [a, b) at once, for a range without gaps: they go to
+   * `this.low` and `this.high` (-1 when the range is empty), so a redraw's thousands of
+   * columns allocate nothing. The same readings as argMin and argMax give, in one climb with
+   * the comparisons written out: the decimation's hot path.
+   */
+  extremes(a, b) {
+    const { v, lows, highs } = this;
+    let lo = -1;
+    let hi = -1;
+    let low = Infinity;
+    let high = -Infinity;
+    let s = a;
+    let e = b;
+    for (let level = -1; s < e; level++) {
+      const l = Math.ceil(s / B);
+      const r = Math.floor(e / B);
+      const whole = level + 1 >= lows.length || l >= r;
+      // The ragged ends, or the whole rest at the top.
+      const leftEnd = whole ? e : l * B;
+      const rightStart = whole ? e : r * B;
+      for (let part = 0; part < 2; part++) {
+        const from = part ? rightStart : s;
+        const to = part ? e : leftEnd;
+        if (level < 0) {
+          for (let i = from; i < to; i++) {
+            const x = v[i];
+            if (x < low || (x === low && (i < lo || lo < 0))) {
+              low = x;
+              lo = i;
+            }
+            if (x > high || (x === high && (i < hi || hi < 0))) {
+              high = x;
+              hi = i;
+            }
+          }
+          continue;
+        }
+        const levelLows = lows[level];
+        const levelHighs = highs[level];
+        const lowValues = this.lowValues[level];
+        const highValues = this.highValues[level];
+        if (lowValues) {
+          for (let j = from; j < to; j++) {
+            const x = lowValues[j];
+            if (x < low || (x === low && (levelLows[j] < lo || lo < 0))) {
+              low = x;
+              lo = levelLows[j];
+            }
+            const y = highValues[j];
+            if (y > high || (y === high && (levelHighs[j] < hi || hi < 0))) {
+              high = y;
+              hi = levelHighs[j];
+            }
+          }
+          continue;
+        }
+        for (let j = from; j < to; j++) {
+          const i = levelLows[j];
+          const x = v[i];
+          if (x < low || (x === low && (i < lo || lo < 0))) {
+            low = x;
+            lo = i;
+          }
+          const k = levelHighs[j];
+          const y = v[k];
+          if (y > high || (y === high && (k < hi || hi < 0))) {
+            high = y;
+            hi = k;
+          }
+        }
+      }
+      if (whole) break;
+      s = l;
+      e = r;
+    }
+    this.low = lo;
+    this.high = hi;
   }
 
   /** Sum of the values (gaps left out) of readings [a, b). */

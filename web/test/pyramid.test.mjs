@@ -104,7 +104,7 @@ function windows(s) {
 }
 
 describe('min/max index', () => {
-  it('finds the first lowest and highest reading, the sum and count of any range', () => {
+  it('finds the first lowest and highest reading (both at once where no gaps), the sum and count of any range', () => {
     for (const [name, s] of shapes()) {
       const p = s.index;
       const r = random(s.length);
@@ -126,6 +126,10 @@ describe('min/max index', () => {
         const at = `${name} [${a}, ${b})`;
         assert.equal(p.argMin(a, b), lo, at);
         assert.equal(p.argMax(a, b), hi, at);
+        if (count === b - a) {
+          p.extremes(a, b);
+          assert.deepEqual([p.low, p.high], [lo, hi], `both at once: ${at}`);
+        }
         assert.equal(p.count(a, b), count, at);
         assert.ok(Math.abs(p.sum(a, b) - sum) <= 1e-9 * Math.max(1, Math.abs(sum)), at);
       }
