@@ -71,9 +71,10 @@ void BatteryScan::run(const ScanStart& start, std::size_t end)
     Spell low(EventKind::low, true, th.low, th.spellMargin, kLowMs);
     Spell flat(EventKind::flat, true, th.flat, th.spellMargin, kFlatMs);
     // From volts that were not low and back there once the load stops: the load pulled them
-    // down, not the battery's charge; from and back above the low mark, a battery is not flat.
+    // down, not the battery's charge; 10.5 V is a discharged battery under load, so one back
+    // above it between loads is not flat.
     low.recoveredAt(th.low + th.spellMargin);
-    flat.recoveredAt(th.low);
+    flat.recoveredAt(th.flat + th.spellMargin);
     Spell charge(EventKind::charge, false, th.charge, th.chargeMargin, kChargeMs);
     // Volts that stay high, not a charger's setting that noise lifts across the line now and then.
     // An alternator's regulator is judged on the over-voltage mark, a charger (no engine

@@ -15,7 +15,11 @@ namespace tarnwick {
 /// ends nor runs out while the battery charges: volts on charge say nothing of its own. One
 /// that the volts enter from its recovery line or above and come back to it after, off
 /// charge and not lifted by a charge's surface charge, was a load's sag on a battery that is
-/// not low, and is none, unless the volts stayed short of the margin for kSagLongestMs.
+/// not low, and is none, unless the volts stayed short of the margin for kSagLongestMs. So is
+/// one entered from that line after which the volts rest off its side, off charge, for
+/// kSpellQuietMs (a lead-acid battery's volts creep back for an hour or more once a load
+/// stops), unless they were on its side for kSagLongestMs on end, or within the margin on its
+/// side for as long as a spell must last: the battery itself resting there.
 class Spell {
 public:
     /// below: a spell of readings under `threshold` (low, flat), else at or above it; one
@@ -25,6 +29,7 @@ public:
         : kind_(kind)
         , below_(below)
         , threshold_(threshold)
+        , margin_(margin)
         , defaultBack_(below ? threshold + margin : threshold - margin)
         , back_(defaultBack_)
         , longEnoughMs_(longEnoughMs)
@@ -77,10 +82,23 @@ public:
             downSince_ = t;
         if (open_ && downSince_ != kNotYet && t - downSince_ >= kSagLongestMs)
             sustained_ = true;
+        if (!previousOn_)
+            onSince_ = shallowSince_ = kNotYet;
+        else if (onSince_ == kNotYet)
+            onSince_ = t;
+        if (previousOn_ && !(below_ ? v >= threshold_ - margin_ : v < threshold_ + margin_))
+            shallowSince_ = kNotYet;
+        else if (previousOn_ && shallowSince_ == kNotYet)
+            shallowSince_ = t;
+        if (open_
+            && ((onSince_ != kNotYet && t - onSince_ >= kSagLongestMs)
+                || (shallowSince_ != kNotYet && t - shallowSince_ >= longEnoughMs_)))
+            sustainedOn_ = true;
         if (previousOn_) {
             if (!open_) {
                 open_ = true;
                 sustained_ = false;
+                sustainedOn_ = false;
                 start_ = t;
                 extreme_ = v;
                 fullMs_ = 0;
@@ -110,22 +128,24 @@ public:
             backSince_ = kNotYet;
         else if (backSince_ == kNotYet)
             backSince_ = t;
-        if ((backSince_ != kNotYet && t - backSince_ >= kSpellHoldMs)
-            || t - std::max(afterOn_, chargedAt_) >= kSpellQuietMs)
-            end(events);
+        if (backSince_ != kNotYet && t - backSince_ >= kSpellHoldMs)
+            end(events, false);
+        else if (t - std::max(afterOn_, chargedAt_) >= kSpellQuietMs)
+            end(events, true);
     }
 
     /// A gap or the log's end: the spell ends where it stands.
     void cut(std::vector<BatteryEvent>& events)
     {
         if (open_)
-            end(events);
+            end(events, false);
     }
 
 private:
     static constexpr double kNotYet = -1e300;
 
-    void end(std::vector<BatteryEvent>& events)
+    // `rested`: the volts stayed off its side, off charge, for kSpellQuietMs.
+    void end(std::vector<BatteryEvent>& events, bool rested)
     {
         open_ = false;
         back_ = defaultBack_;
@@ -133,7 +153,8 @@ private:
         previousOn_ = false;
         const double end = afterOn_ != kNotYet ? afterOn_ : last_;
         if (end - start_ < longEnoughMs_ || onMs_ < onShare_ * (end - start_)
-            || (before_ >= recovered_ && highestOff_ >= recovered_ && !sustained_))
+            || (before_ >= recovered_ && highestOff_ >= recovered_ && !sustained_)
+            || (before_ >= recovered_ && rested && !lifted_ && !sustainedOn_))
             return;
         BatteryEvent event { kind_, start_, end };
         if (below_) {
@@ -149,6 +170,7 @@ private:
     EventKind kind_;
     bool below_;
     double threshold_;
+    double margin_;
     double defaultBack_;
     double back_;
     double longEnoughMs_;
@@ -163,6 +185,10 @@ private:
     double highestOff_ = -1e300; // the highest reading off charge since its last on its side
     double downSince_ = kNotYet; // the first of the readings since short of the margin
     bool sustained_ = false;
+    double onSince_ = kNotYet; // the first of the readings on its side since
+    double shallowSince_ = kNotYet; // ...and within the margin of the threshold
+    bool sustainedOn_
+        = false; // on its side for kSagLongestMs on end, or within the margin as long as a spell
     bool lifted_ = false; // charged since then: a surface charge lifts the volts for hours
     double extreme_ = 0;
     double fullMs_ = 0;

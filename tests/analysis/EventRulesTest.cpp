@@ -254,9 +254,9 @@ TEST(EventRules, SpellsAreOneSpellAcrossFlickerAndSags)
             "crank(healthy) charge crank(healthy) charge", EventKind::charge, 302, 1502 },
         { "a flat battery flickering at 10.5 V",
             Stretch()
-                .hold(300, 11.0)
+                .hold(300, 10.55)
                 .shape(1200, [](double s) { return std::fmod(s, 5) < 2 ? 10.49 : 10.52; })
-                .hold(900, 11.0),
+                .hold(900, 10.55),
             "low flat", EventKind::flat, 300, 1497 },
         { "a regulator stuck high for two minutes",
             Stretch(0.03).hold(300, 12.5).hold(600, 14.4).hold(120, 15.1).hold(600, 14.4).hold(900, 12.7),
@@ -325,6 +325,12 @@ TEST(EventRules, LowAndFlatAreTheChargeNotALoad)
                 .hold(1800, 47.6)
                 .hold(1800, 50.0),
             4, "low" },
+        { "a 48 V bank's burst of load, then back just above the low mark and slowly recovering",
+            Stretch(0.05).hold(1800, 50.0).shape(900, bursts(48.6, 0.05)).ramp(2400, 48.1, 48.3), 4, "" },
+        { "a load's sag, then resting just under the low mark for ten minutes",
+            Stretch(0.02).hold(1800, 12.6).hold(600, 11.4).hold(600, 11.97).hold(1800, 12.05), 1, "low" },
+        { "a low battery pulled below 10.5 V by a load, resting at 11.8 V either side",
+            Stretch(0.02).hold(1800, 11.8).hold(600, 10.2).hold(1800, 11.8), 1, "low" },
         { "a load that runs for three quarters of an hour",
             Stretch(0.02).hold(600, 12.4).hold(2700, 11.6).hold(900, 12.3), 1, "low" },
         { "an inverter's surge under 10.5 V for two minutes",
