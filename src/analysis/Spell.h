@@ -13,13 +13,14 @@ namespace tarnwick {
 /// been on its side for kSpellQuietMs. Its end is then the first reading off its side after
 /// its last one on it, so spells a few minutes apart are one. A low or flat spell neither
 /// ends nor runs out while the battery charges: volts on charge say nothing of its own. One
-/// that the volts enter from its recovery line or above and come back to it after, off
-/// charge and not lifted by a charge's surface charge, was a load's sag on a battery that is
-/// not low, and is none, unless the volts stayed short of the margin for kSagLongestMs. So is
-/// one entered from that line after which the volts rest off its side, off charge, for
-/// kSpellQuietMs (a lead-acid battery's volts creep back for an hour or more once a load
-/// stops), unless they were on its side for kSagLongestMs on end, or within the margin on its
-/// side for as long as a spell must last: the battery itself resting there.
+/// after which the volts come back to its recovery line, off charge and not lifted by a
+/// charge's surface charge, was a load's sag on a battery that is not low (volts at rest are
+/// at most the battery's own), and is none, unless the volts stayed short of the margin for
+/// kSagLongestMs. So is one after which the volts rest off its side and within the margin of
+/// that line, off charge, for kSpellQuietMs (a lead-acid battery's volts creep back for an
+/// hour or more once a load stops), unless they were on its side for kSagLongestMs on end, or
+/// within the margin on its side for as long as a spell must last: the battery itself resting
+/// there.
 class Spell {
 public:
     /// below: a spell of readings under `threshold` (low, flat), else at or above it; one
@@ -46,16 +47,13 @@ public:
             back_ = volts;
     }
     bool on(double v) const { return below_ ? v < threshold_ : v >= threshold_; }
-    /// For a spell below its threshold: the line a load's sag starts from and comes back to.
+    /// For a spell below its threshold: the line a load's sag comes back to.
     void recoveredAt(double volts) { recovered_ = volts; }
 
-    /// Takes reading (t, v) as take() does, `before` the volts just before it: where a spell
-    /// that it opens starts from; `charged` for a charge that leaves a surface charge behind.
-    void take(
-        double t, double v, double before, bool charging, bool charged, std::vector<BatteryEvent>& events)
+    /// For a spell below its threshold: takes reading (t, v) as take() does, `charged` for a
+    /// charge that leaves a surface charge behind.
+    void takeBelow(double t, double v, bool charging, bool charged, std::vector<BatteryEvent>& events)
     {
-        if (!open_ && on(v))
-            before_ = before;
         // The volts on their way up into a charge, and its surface charge after, show no
         // recovery.
         if (open_ && charged && !on(v)) {
@@ -153,8 +151,8 @@ private:
         previousOn_ = false;
         const double end = afterOn_ != kNotYet ? afterOn_ : last_;
         if (end - start_ < longEnoughMs_ || onMs_ < onShare_ * (end - start_)
-            || (before_ >= recovered_ && highestOff_ >= recovered_ && !sustained_)
-            || (before_ >= recovered_ && rested && !lifted_ && !sustainedOn_))
+            || (highestOff_ >= recovered_ && !sustained_)
+            || (rested && highestOff_ >= recovered_ - margin_ && !lifted_ && !sustainedOn_))
             return;
         BatteryEvent event { kind_, start_, end };
         if (below_) {
@@ -181,7 +179,6 @@ private:
     double backSince_ = kNotYet; // the first of the readings since then back past the margin
     double chargedAt_ = kNotYet; // the last reading on charge
     double recovered_ = 1e300;
-    double before_ = -1e300; // the volts just before it
     double highestOff_ = -1e300; // the highest reading off charge since its last on its side
     double downSince_ = kNotYet; // the first of the readings since short of the margin
     bool sustained_ = false;
