@@ -195,10 +195,15 @@ void BatteryScan::run(const ScanStart& start, std::size_t end)
         const bool cranking = t <= crankUntil;
         const bool charging = charge.open() || v >= th.charge || rest.rising();
         const bool charged = charge.open() || v >= th.charge;
-        if ((low.open() || low.on(v)) && !cranking)
-            low.takeBelow(t, v, charging, charged, events);
-        if ((flat.open() || flat.on(v)) && !cranking)
-            flat.takeBelow(t, v, charging, charged, events);
+        const bool justStarted = t - crankUntil <= kTriesMs;
+        for (Spell* spell : { &low, &flat }) {
+            if ((spell->open() || spell->on(v)) && !cranking) {
+                const bool opening = !spell->open();
+                spell->takeBelow(t, v, charging, charged, events);
+                if (opening && spell->open() && justStarted)
+                    spell->afterEngineStart();
+            }
+        }
         if (charge.open() || charge.on(v)) {
             const bool opening = !charge.open();
             charge.take(t, v, false, th.full, events);

@@ -20,7 +20,9 @@ namespace tarnwick {
 /// that line, off charge, for kSpellQuietMs (a lead-acid battery's volts creep back for an
 /// hour or more once a load stops), unless they were on its side for kSagLongestMs on end, or
 /// within the margin on its side for as long as a spell must last: the battery itself resting
-/// there.
+/// there. And so is one that begins right after an engine start and runs into a charge (the
+/// engine idling with its loads above the alternator's output), unless the volts stayed short
+/// of the margin for kSagLongestMs.
 class Spell {
 public:
     /// below: a spell of readings under `threshold` (low, flat), else at or above it; one
@@ -47,6 +49,9 @@ public:
             back_ = volts;
     }
     bool on(double v) const { return below_ ? v < threshold_ : v >= threshold_; }
+    /// The open spell began right after an engine start: if a charge follows it, it was the
+    /// engine idling with its loads above what the alternator gives, not the battery's charge.
+    void afterEngineStart() { afterStart_ = true; }
     /// For a spell below its threshold: the line a load's sag comes back to.
     void recoveredAt(double volts) { recovered_ = volts; }
 
@@ -146,13 +151,16 @@ private:
     void end(std::vector<BatteryEvent>& events, bool rested)
     {
         open_ = false;
+        const bool afterStart = afterStart_;
+        afterStart_ = false;
         back_ = defaultBack_;
         previousFull_ = false;
         previousOn_ = false;
         const double end = afterOn_ != kNotYet ? afterOn_ : last_;
         if (end - start_ < longEnoughMs_ || onMs_ < onShare_ * (end - start_)
             || (highestOff_ >= recovered_ && !sustained_)
-            || (rested && highestOff_ >= recovered_ - margin_ && !lifted_ && !sustainedOn_))
+            || (rested && highestOff_ >= recovered_ - margin_ && !lifted_ && !sustainedOn_)
+            || (afterStart && lifted_ && !sustained_))
             return;
         BatteryEvent event { kind_, start_, end };
         if (below_) {
@@ -187,6 +195,7 @@ private:
     bool sustainedOn_
         = false; // on its side for kSagLongestMs on end, or within the margin as long as a spell
     bool lifted_ = false; // charged since then: a surface charge lifts the volts for hours
+    bool afterStart_ = false;
     double extreme_ = 0;
     double fullMs_ = 0;
     double onShare_;

@@ -335,6 +335,24 @@ TEST(EventRules, LowAndFlatAreTheChargeNotALoad)
             Stretch(0.02).hold(1800, 12.3).ramp(600, 12.1, 11.5).hold(600, 11.5).hold(1800, 12.25), 1, "" },
         { "a low bank pulled below 10.5 V over minutes, back above where an empty battery rests",
             Stretch(0.02).hold(1800, 11.7).ramp(600, 11.2, 10.3).hold(300, 10.2).hold(1800, 11.6), 1, "low" },
+        { "an engine idling below the low mark on a full battery, its loads above the alternator's output",
+            Stretch(0.02)
+                .hold(600, 12.8)
+                .values({ 9.8, 9.7, 9.9 })
+                .hold(20, 13.4)
+                .hold(600, 11.8)
+                .hold(900, 14.4)
+                .hold(600, 12.9),
+            1, "crank(healthy) charge" },
+        { "the same engine idling below it for 35 minutes: the battery drains",
+            Stretch(0.02)
+                .hold(600, 12.8)
+                .values({ 9.8, 9.7, 9.9 })
+                .hold(20, 13.4)
+                .hold(2100, 11.8)
+                .hold(900, 14.4)
+                .hold(600, 12.9),
+            1, "crank(healthy) low charge" },
         { "a load that runs for three quarters of an hour",
             Stretch(0.02).hold(600, 12.4).hold(2700, 11.6).hold(900, 12.3), 1, "low" },
         { "an inverter's surge under 10.5 V for two minutes",
