@@ -4,6 +4,7 @@
 #include "analysis/Thresholds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tarnwick {
@@ -19,10 +20,10 @@ namespace tarnwick {
 /// kSagLongestMs. So is one after which the volts rest off its side and within the margin of
 /// that line, off charge, for kSpellQuietMs (a lead-acid battery's volts creep back for an
 /// hour or more once a load stops), unless they were on its side for kSagLongestMs on end, or
-/// within the margin on its side for as long as a spell must last: the battery itself resting
-/// there. And so is one that begins right after an engine start and runs into a charge (the
-/// engine idling with its loads above the alternator's output), unless the volts stayed short
-/// of the margin for kSagLongestMs.
+/// on its side for as long as a spell must last while within the margin either side of it:
+/// the battery itself resting there. And so is one that begins right after an engine start
+/// and runs into a charge (the engine idling with its loads above the alternator's output),
+/// unless the volts stayed short of the margin for kSagLongestMs.
 class Spell {
 public:
     /// below: a spell of readings under `threshold` (low, flat), else at or above it; one
@@ -86,16 +87,21 @@ public:
         if (open_ && downSince_ != kNotYet && t - downSince_ >= kSagLongestMs)
             sustained_ = true;
         if (!previousOn_)
-            onSince_ = shallowSince_ = kNotYet;
+            onSince_ = kNotYet;
         else if (onSince_ == kNotYet)
             onSince_ = t;
-        if (previousOn_ && !(below_ ? v >= threshold_ - margin_ : v < threshold_ + margin_))
-            shallowSince_ = kNotYet;
-        else if (previousOn_ && shallowSince_ == kNotYet)
-            shallowSince_ = t;
-        if (open_
-            && ((onSince_ != kNotYet && t - onSince_ >= kSagLongestMs)
-                || (shallowSince_ != kNotYet && t - shallowSince_ >= longEnoughMs_)))
+        // Time on its side while the volts stay within the margin either side of the
+        // threshold: noise lifting a reading across it now and then does not end that.
+        if (std::abs(v - threshold_) >= margin_) {
+            nearMs_ = 0;
+            nearLast_ = kNotYet;
+        } else {
+            if (nearLast_ != kNotYet && nearOn_)
+                nearMs_ += t - nearLast_;
+            nearLast_ = t;
+            nearOn_ = previousOn_;
+        }
+        if (open_ && ((onSince_ != kNotYet && t - onSince_ >= kSagLongestMs) || nearMs_ >= longEnoughMs_))
             sustainedOn_ = true;
         if (previousOn_) {
             if (!open_) {
@@ -191,7 +197,9 @@ private:
     double downSince_ = kNotYet; // the first of the readings since short of the margin
     bool sustained_ = false;
     double onSince_ = kNotYet; // the first of the readings on its side since
-    double shallowSince_ = kNotYet; // ...and within the margin of the threshold
+    double nearMs_ = 0; // on its side, within the margin of the threshold since it was last further
+    double nearLast_ = kNotYet;
+    bool nearOn_ = false;
     bool sustainedOn_
         = false; // on its side for kSagLongestMs on end, or within the margin as long as a spell
     bool lifted_ = false; // charged since then: a surface charge lifts the volts for hours

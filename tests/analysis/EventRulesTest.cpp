@@ -328,7 +328,14 @@ TEST(EventRules, LowAndFlatAreTheChargeNotALoad)
         { "a 48 V bank's burst of load, then back just above the low mark and slowly recovering",
             Stretch(0.05).hold(1800, 50.0).shape(900, bursts(48.6, 0.05)).ramp(2400, 48.1, 48.3), 4, "" },
         { "a load's sag, then resting just under the low mark for ten minutes",
-            Stretch(0.02).hold(1800, 12.6).hold(600, 11.4).hold(600, 11.97).hold(1800, 12.05), 1, "low" },
+            Stretch(0.02).hold(1800, 12.6).hold(600, 11.4).hold(600, 11.97).hold(2400, 12.05), 1, "low" },
+        { "a load's sag, then resting at the low mark, noise lifting it across now and then",
+            Stretch()
+                .hold(1800, 12.6)
+                .hold(600, 11.4)
+                .shape(600, [](double s) { return std::fmod(s, 7) < 5 ? 11.98 : 12.01; })
+                .hold(2400, 12.05),
+            1, "low" },
         { "a low battery pulled below 10.5 V by a load, resting at 11.8 V either side",
             Stretch(0.02).hold(1800, 11.8).hold(600, 10.2).hold(1800, 11.8), 1, "low" },
         { "a load that pulls the volts down over ten minutes, back at 12.25 V after it",
