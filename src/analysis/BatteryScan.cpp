@@ -195,15 +195,16 @@ void BatteryScan::run(const ScanStart& start, std::size_t end)
         const bool cranking = t <= crankUntil;
         const bool charging = charge.open() || v >= th.charge || rest.rising();
         const bool charged = charge.open() || v >= th.charge;
-        const bool justStarted = t - crankUntil <= kTriesMs;
-        for (Spell* spell : { &low, &flat }) {
-            if ((spell->open() || spell->on(v)) && !cranking) {
-                const bool opening = !spell->open();
-                spell->takeBelow(t, v, charging, charged, events);
-                if (opening && spell->open() && justStarted)
-                    spell->afterEngineStart();
-            }
-        }
+        const auto takeBelow = [&](Spell& spell) {
+            const bool opening = !spell.open();
+            spell.takeBelow(t, v, charging, charged, events);
+            if (opening && spell.open() && t - crankUntil <= kTriesMs)
+                spell.afterEngineStart();
+        };
+        if ((low.open() || low.on(v)) && !cranking)
+            takeBelow(low);
+        if ((flat.open() || flat.on(v)) && !cranking)
+            takeBelow(flat);
         if (charge.open() || charge.on(v)) {
             const bool opening = !charge.open();
             charge.take(t, v, false, th.full, events);

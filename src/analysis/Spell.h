@@ -86,23 +86,8 @@ public:
             downSince_ = t;
         if (open_ && downSince_ != kNotYet && t - downSince_ >= kSagLongestMs)
             sustained_ = true;
-        if (!previousOn_)
-            onSince_ = kNotYet;
-        else if (onSince_ == kNotYet)
-            onSince_ = t;
-        // Time on its side while the volts stay within the margin either side of the
-        // threshold: noise lifting a reading across it now and then does not end that.
-        if (std::abs(v - threshold_) >= margin_) {
-            nearMs_ = 0;
-            nearLast_ = kNotYet;
-        } else {
-            if (nearLast_ != kNotYet && nearOn_)
-                nearMs_ += t - nearLast_;
-            nearLast_ = t;
-            nearOn_ = previousOn_;
-        }
-        if (open_ && ((onSince_ != kNotYet && t - onSince_ >= kSagLongestMs) || nearMs_ >= longEnoughMs_))
-            sustainedOn_ = true;
+        if (below_)
+            trackOnSide(t, v);
         if (previousOn_) {
             if (!open_) {
                 open_ = true;
@@ -152,6 +137,29 @@ public:
 
 private:
     static constexpr double kNotYet = -1e300;
+
+    // How long the readings of a spell below its threshold have been on its side: on end,
+    // and near the threshold.
+    void trackOnSide(double t, double v)
+    {
+        if (!previousOn_)
+            onSince_ = kNotYet;
+        else if (onSince_ == kNotYet)
+            onSince_ = t;
+        // Time on its side while the volts stay within the margin either side of the
+        // threshold: noise lifting a reading across it now and then does not end that.
+        if (std::abs(v - threshold_) >= margin_) {
+            nearMs_ = 0;
+            nearLast_ = kNotYet;
+        } else {
+            if (nearLast_ != kNotYet && nearOn_)
+                nearMs_ += t - nearLast_;
+            nearLast_ = t;
+            nearOn_ = previousOn_;
+        }
+        if (open_ && ((onSince_ != kNotYet && t - onSince_ >= kSagLongestMs) || nearMs_ >= longEnoughMs_))
+            sustainedOn_ = true;
+    }
 
     // `rested`: the volts stayed off its side, off charge, for kSpellQuietMs.
     void end(std::vector<BatteryEvent>& events, bool rested)
