@@ -70,10 +70,12 @@ void BatteryScan::run(const ScanStart& start, std::size_t end)
 
     Spell low(EventKind::low, true, th.low, th.spellMargin, kLowMs);
     Spell flat(EventKind::flat, true, th.flat, th.spellMargin, kFlatMs);
-    // From volts that were not low and back there once the load stops: the load pulled them
-    // down, not the battery's charge; from and back above the low mark, a battery is not flat.
+    // Back above the line once the load stops, off charge: the load pulled the volts down, not
+    // the battery's charge. Volts at rest after a load are at most the battery's own, which
+    // only fell while it was drawn on, so it was above the line all along; back above where
+    // an empty battery rests, it was not flat.
     low.recoveredAt(th.low + th.spellMargin);
-    flat.recoveredAt(th.low);
+    flat.recoveredAt(th.flatRecovered);
     Spell charge(EventKind::charge, false, th.charge, th.chargeMargin, kChargeMs);
     // Volts that stay high, not a charger's setting that noise lifts across the line now and then.
     // An alternator's regulator is judged on the over-voltage mark, a charger (no engine
@@ -192,13 +194,17 @@ void BatteryScan::run(const ScanStart& start, std::size_t end)
         // A starter's load says nothing of the battery's charge.
         const bool cranking = t <= crankUntil;
         const bool charging = charge.open() || v >= th.charge || rest.rising();
-        // The volts of the last half minute or more before it.
-        const double before = std::max(previousMax, bucketMax);
         const bool charged = charge.open() || v >= th.charge;
+        const auto takeBelow = [&](Spell& spell) {
+            const bool opening = !spell.open();
+            spell.takeBelow(t, v, charging, charged, events);
+            if (opening && spell.open() && t - crankUntil <= kTriesMs)
+                spell.afterEngineStart();
+        };
         if ((low.open() || low.on(v)) && !cranking)
-            low.take(t, v, before, charging, charged, events);
+            takeBelow(low);
         if ((flat.open() || flat.on(v)) && !cranking)
-            flat.take(t, v, before, charging, charged, events);
+            takeBelow(flat);
         if (charge.open() || charge.on(v)) {
             const bool opening = !charge.open();
             charge.take(t, v, false, th.full, events);

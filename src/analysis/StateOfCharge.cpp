@@ -54,4 +54,9 @@ double chargePercent(BatteryKind kind, double volts, int scale)
     return 100;
 }
 
+double emptyRestingVolts(BatteryKind kind)
+{
+    return tableOf(kind).front().volts;
+}
+
 } // namespace tarnwick

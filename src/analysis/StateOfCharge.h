@@ -10,4 +10,7 @@ namespace tarnwick {
 /// age and a surface charge move it. NaN for NaN volts.
 double chargePercent(BatteryKind kind, double volts, int scale);
 
+/// The 12 V volts at which that table puts a resting battery of `kind` at 0 %.
+double emptyRestingVolts(BatteryKind kind);
+
 } // namespace tarnwick

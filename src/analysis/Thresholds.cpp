@@ -1,5 +1,8 @@
 #include "analysis/Thresholds.h"
 
+#include "analysis/StateOfCharge.h"
+
+#include <algorithm>
 #include <initializer_list>
 
 namespace tarnwick {
@@ -25,9 +28,13 @@ Thresholds thresholdsFor(BatteryKind kind, int scale)
         0.5, 0.1, 0.2, 0.03, 2.5, 3.0, 18.0, 0.6, 0.05 }
                                                 : Thresholds { 1.0, 9.6, 12.0, 10.5, 13.2, 14.2, 14.8, 15.0,
                                                       0.5, 0.1, 0.3, 0.05, 2.5, 3.0, 18.0, 0.6, 0.05 };
+    // A battery that rests above the charge the flat mark stands for is not flat: above its
+    // table's 0 % for lead-acid (10.5 V is a discharged battery under load), above the mark
+    // for LiFePO4 (12.0 V is its table's 10 %).
+    t.flatRecovered = std::max(t.flat + t.spellMargin, emptyRestingVolts(kind));
     for (double* value : { &t.crankDrop, &t.crankWeak, &t.low, &t.flat, &t.charge, &t.full, &t.overVoltage,
              &t.chargerOver, &t.crankBack, &t.spellMargin, &t.chargeMargin, &t.restBand, &t.glitchJump,
-             &t.glitchBelow, &t.glitchAbove, &t.crankShallow, &t.glitchTwins })
+             &t.glitchBelow, &t.glitchAbove, &t.crankShallow, &t.glitchTwins, &t.flatRecovered })
         *value *= scale;
     return t;
 }

@@ -25,6 +25,7 @@ struct Thresholds {
     double glitchAbove; ///< nor one above it
     double crankShallow; ///< a fall short of the crank drop but this deep: a start if charging follows
     double glitchTwins; ///< a lone low reading between neighbours this close: a glitch
+    double flatRecovered = 0; ///< a flat spell from and back to this or more was a load's sag
 };
 
 inline constexpr double kCrankBeforeMs = 30'000; ///< the stretch whose median a crank falls from
@@ -35,6 +36,7 @@ inline constexpr double kCrankMergeMs = 5'000; ///< dips closer than this are on
 inline constexpr double kTriesMs = 60'000; ///< cranks this close without charging: tries
 inline constexpr double kLowMs = 5 * 60'000;
 inline constexpr double kFlatMs = 60'000;
+inline constexpr double kFlatBeforeMs = 5 * 60'000; ///< a flat spell is entered from the highest of these
 inline constexpr double kChargeMs = 5 * 60'000;
 inline constexpr double kOverMs = 60'000;
 inline constexpr double kSpellHoldMs = 3 * 60'000; ///< a spell ends once the volts stay back this long

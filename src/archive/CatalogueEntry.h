@@ -11,7 +11,7 @@ namespace tarnwick {
 
 /// The version of the analysis rules the catalogue's rows were made by; raised whenever
 /// analyseBattery's rules change, so that an archive's rows are made again from its logs.
-inline constexpr int kCatalogueRulesVersion = 1;
+inline constexpr int kCatalogueRulesVersion = 5;
 
 /// One day of a log as the catalogue keeps it.
 struct CatalogueDay {

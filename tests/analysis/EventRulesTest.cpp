@@ -196,11 +196,11 @@ TEST(EventRules, SpellsAreOneSpellAcrossFlickerAndSags)
                 .hold(900, 12.4),
             "low", EventKind::low, 300, 7499 },
         { "low spells a few minutes apart are one",
-            Stretch(0.01).hold(300, 12.05).hold(600, 11.8).hold(120, 12.3).hold(600, 11.8).hold(600, 12.3),
+            Stretch(0.01).hold(300, 12.05).hold(600, 11.8).hold(120, 12.3).hold(600, 11.8).hold(600, 12.05),
             "low", EventKind::low, 300, 1620 },
         { "low spells a quarter of an hour apart are two",
-            Stretch(0.01).hold(300, 12.05).hold(600, 11.8).hold(900, 12.3).hold(1900, 11.8).hold(600, 12.3),
-            "low low", EventKind::low, 300, 900 },
+            Stretch(0.01).hold(300, 12.05).hold(1900, 11.8).hold(900, 12.3).hold(1900, 11.8).hold(600, 12.3),
+            "low low", EventKind::low, 300, 2200 },
         { "a low battery through a short drive",
             Stretch(0.01)
                 .hold(300, 12.3)
@@ -254,9 +254,9 @@ TEST(EventRules, SpellsAreOneSpellAcrossFlickerAndSags)
             "crank(healthy) charge crank(healthy) charge", EventKind::charge, 302, 1502 },
         { "a flat battery flickering at 10.5 V",
             Stretch()
-                .hold(300, 11.0)
+                .hold(300, 10.55)
                 .shape(1200, [](double s) { return std::fmod(s, 5) < 2 ? 10.49 : 10.52; })
-                .hold(900, 11.0),
+                .hold(900, 10.55),
             "low flat", EventKind::flat, 300, 1497 },
         { "a regulator stuck high for two minutes",
             Stretch(0.03).hold(300, 12.5).hold(600, 14.4).hold(120, 15.1).hold(600, 14.4).hold(900, 12.7),
@@ -325,6 +325,41 @@ TEST(EventRules, LowAndFlatAreTheChargeNotALoad)
                 .hold(1800, 47.6)
                 .hold(1800, 50.0),
             4, "low" },
+        { "a 48 V bank's burst of load, then back just above the low mark and slowly recovering",
+            Stretch(0.05).hold(1800, 50.0).shape(900, bursts(48.6, 0.05)).ramp(2400, 48.1, 48.3), 4, "" },
+        { "a load's sag, then resting just under the low mark for ten minutes",
+            Stretch(0.02).hold(1800, 12.6).hold(600, 11.4).hold(600, 11.97).hold(2400, 12.05), 1, "low" },
+        { "a load's sag, then resting at the low mark, noise lifting it across now and then",
+            Stretch()
+                .hold(1800, 12.6)
+                .hold(600, 11.4)
+                .shape(600, [](double s) { return std::fmod(s, 7) < 5 ? 11.98 : 12.01; })
+                .hold(2400, 12.05),
+            1, "low" },
+        { "a low battery pulled below 10.5 V by a load, resting at 11.8 V either side",
+            Stretch(0.02).hold(1800, 11.8).hold(600, 10.2).hold(1800, 11.8), 1, "low" },
+        { "a load that pulls the volts down over ten minutes, back at 12.25 V after it",
+            Stretch(0.02).hold(1800, 12.3).ramp(600, 12.1, 11.5).hold(600, 11.5).hold(1800, 12.25), 1, "" },
+        { "a low bank pulled below 10.5 V over minutes, back above where an empty battery rests",
+            Stretch(0.02).hold(1800, 11.7).ramp(600, 11.2, 10.3).hold(300, 10.2).hold(1800, 11.6), 1, "low" },
+        { "an engine idling below the low mark on a full battery, its loads above the alternator's output",
+            Stretch(0.02)
+                .hold(600, 12.8)
+                .values({ 9.8, 9.7, 9.9 })
+                .hold(20, 13.4)
+                .hold(600, 11.8)
+                .hold(900, 14.4)
+                .hold(600, 12.9),
+            1, "crank(healthy) charge" },
+        { "the same engine idling below it for 35 minutes: the battery drains",
+            Stretch(0.02)
+                .hold(600, 12.8)
+                .values({ 9.8, 9.7, 9.9 })
+                .hold(20, 13.4)
+                .hold(2100, 11.8)
+                .hold(900, 14.4)
+                .hold(600, 12.9),
+            1, "crank(healthy) low charge" },
         { "a load that runs for three quarters of an hour",
             Stretch(0.02).hold(600, 12.4).hold(2700, 11.6).hold(900, 12.3), 1, "low" },
         { "an inverter's surge under 10.5 V for two minutes",

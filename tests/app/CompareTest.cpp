@@ -59,12 +59,12 @@ private:
 void CompareTest::secondLoggersLogIsASeriesOfItsOwn()
 {
     // The starter battery resting for 20 minutes; the house battery from 08:05 on, low for
-    // 400 s in the middle, and low already before it.
+    // 400 s in the middle, and low already before it and still after it.
     const QString first = programDir_.filePath(QStringLiteral("LOG0001.CSV"));
     const QString second = programDir_.filePath(QStringLiteral("LOG0002.CSV"));
     writeBytes(first, GeneratedLog(1, 6, 2024, 8, 0, 0).hold(12.7, 1200).text());
     writeBytes(
-        second, GeneratedLog(1, 6, 2024, 8, 5, 0).hold(12.05, 300).hold(11.5, 400).hold(12.8, 300).text());
+        second, GeneratedLog(1, 6, 2024, 8, 5, 0).hold(12.05, 300).hold(11.5, 400).hold(12.05, 300).text());
 
     TForm1 form(programDir_.path().toStdString());
     form.show();

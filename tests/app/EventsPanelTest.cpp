@@ -301,7 +301,7 @@ void EventsPanelTest::literalPagesReadingsAreReadOnce()
     QVERIFY(form);
     tarnwick::EventsPanel* panel = form->eventsPanel();
     QCOMPARE(rowsOf(panel->events()),
-        expectedRows({ "low,06/06/2024 12:01:00,06/06/2024 12:06:30,330,10.2,,",
+        expectedRows({ "low,06/06/2024 12:01:00,06/06/2024 12:08:30,450,10.2,,",
             "flat,06/06/2024 12:03:00,06/06/2024 12:04:30,90,10.2,," }));
     auto* notes = panel->findChild<QLabel*>(QStringLiteral("EventsNotes"));
     QVERIFY(notes->text().contains("1 reading whose volts are not a number left out"));

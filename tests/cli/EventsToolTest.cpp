@@ -82,7 +82,7 @@ TEST(EventsTool, ReadingsOutsideThePlainForm)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(linesOf(run.out),
         withHeader(kEventsHeader,
-            { "low,06/06/2024 12:01:00,06/06/2024 12:06:30,330,10.2,,",
+            { "low,06/06/2024 12:01:00,06/06/2024 12:08:30,450,10.2,,",
                 "flat,06/06/2024 12:03:00,06/06/2024 12:04:30,90,10.2,," }));
     EXPECT_NE(run.err.find("1 reading whose volts are not a number left out"), std::string::npos) << run.err;
 }
@@ -156,7 +156,7 @@ TEST(EventsTool, ComparedLogsEachASeries)
     test::TempFolder program, scratch;
     test::writeFile(program / "LOG0001.CSV", test::GeneratedLog(1, 6, 2024, 8, 0, 0).hold(12.7, 1200).text());
     test::writeFile(program / "LOG,2.CSV",
-        test::GeneratedLog(1, 6, 2024, 8, 5, 0).hold(12.05, 300).hold(11.5, 400).hold(12.8, 300).text());
+        test::GeneratedLog(1, 6, 2024, 8, 5, 0).hold(12.05, 300).hold(11.5, 400).hold(12.05, 300).text());
     const struct {
         std::vector<std::string> options;
         int status;
@@ -167,7 +167,7 @@ TEST(EventsTool, ComparedLogsEachASeries)
                 R"("LOG,2.CSV",low,01/06/2024 08:10:00,01/06/2024 08:16:40,400,11.5,,)", "",
                 "series,day,readings,lowest_v,lowest_at,highest_v,mean_v,resting_v,charge_pct",
                 "LOG0001.CSV,01/06/2024,1200,12.7,01/06/2024 08:00:00,12.7,12.70,,",
-                R"("LOG,2.CSV",01/06/2024,1000,11.5,01/06/2024 08:10:00,12.8,12.05,,)" } },
+                R"("LOG,2.CSV",01/06/2024,1000,11.5,01/06/2024 08:10:00,12.05,11.83,,)" } },
         // Without a comparison the header is as it always was.
         { { "--events" }, 0, { kEventsHeader } },
         // The page holds the first series alone: a comparison is only printed.

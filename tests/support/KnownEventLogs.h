@@ -43,17 +43,18 @@ inline std::vector<KnownEventLog> knownEventLogs()
     // Below the crank line for 45 s: a load, not an engine start, also not at its end.
     cases.push_back({ "long drop",
         Log(2, 6, 2024, 7, 0, 0).hold(12.6, 600).hold(10.8, 45).hold(12.6, 60).text(), {}, {}, {}, {} });
-    // The volts after each spell stay low: the battery's charge, not a load's sag.
+    // The volts after each spell stay low: the battery's charge, not a load's sag (below
+    // where an empty battery rests until the flat spell is over).
     cases.push_back({ "low and flat",
         Log(6, 6, 2024, 12, 0, 0)
             .hold(12.6, 60)
             .hold(11.0, 120)
             .hold(10.2, 90)
-            .hold(11.0, 120)
+            .hold(11.0, 240)
             .hold(12.05, 60)
             .text(),
         {},
-        { "low,06/06/2024 12:01:00,06/06/2024 12:06:30,330,10.2,,",
+        { "low,06/06/2024 12:01:00,06/06/2024 12:08:30,450,10.2,,",
             "flat,06/06/2024 12:03:00,06/06/2024 12:04:30,90,10.2,," },
         {}, {} });
     cases.push_back({ "low across midnight in a 10-second log",
