@@ -49,27 +49,6 @@ int pagesOfRows(qsizetype rows)
     return rows == 0 ? 1 : static_cast<int>((rows + 39) / 40);
 }
 
-// The starter battery's day, a reading a second: an engine start every hour (every third
-// weak) with a charge after it, an evening's low spell and a night's gap.
-std::string starterDay(int day)
-{
-    GeneratedLog log(day, 6, 2024, 0, 0, 0);
-    for (int hour = 0; hour < 24; ++hour) {
-        if (hour == 3) {
-            log.skip(3600);
-            continue;
-        }
-        const bool weak = hour % 3 == 0;
-        log.hold(12.6, 600)
-            .reading(weak ? 9.2 : 10.1)
-            .reading(weak ? 9.4 : 9.8)
-            .reading(10.6)
-            .hold(14.3, 900);
-        log.hold(hour == 20 ? 11.6 : 12.6, 3600 - 600 - 3 - 900);
-    }
-    return log.text();
-}
-
 // The house battery over the same two days from 00:30, a reading every 10 s: twice a day an
 // hour drawn low, then three hours on the solar charger, the second day flat for a while.
 std::string houseDays()
@@ -97,7 +76,8 @@ QStringList seriesSection(const QStringList& first, const QString& name)
 
 } // namespace
 
-class ReportCompareTest : public QObject {
+// The fixture's card is the starter battery's.
+class ReportCompareTest : public ReportFixture {
     Q_OBJECT
 public:
     static void initMain() { tarnwick::BrowserView::prepareApplication(); }
@@ -106,13 +86,9 @@ private slots:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY(tarnwick::testing::useOwnSettings(settingsDir_));
-        QVERIFY(dir_.isValid());
-        starter_
-            = { dir_.filePath(QStringLiteral("LOG0001.CSV")), dir_.filePath(QStringLiteral("LOG0002.CSV")) };
+        QVERIFY(makeCard());
+        starter_ = logs_;
         house_ = dir_.filePath(QStringLiteral("HOUSE.CSV"));
-        writeBytes(starter_[0], starterDay(1));
-        writeBytes(starter_[1], starterDay(2));
         writeBytes(house_, houseDays());
     }
 
@@ -127,8 +103,6 @@ private:
     void checkReport(
         const QString& pdf, const QList<QPair<QString, QStringList>>& series, const QStringList& args);
 
-    QTemporaryDir settingsDir_;
-    QTemporaryDir dir_;
     QStringList starter_;
     QString house_;
 };
