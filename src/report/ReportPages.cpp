@@ -152,6 +152,15 @@ void firstPage(const Report& report, std::string& html)
     verdictList(report, html);
 }
 
+// The chart's page: the chart page itself, drawn in a frame.
+void chartPage(Pages& pages)
+{
+    pages.begin();
+    pages.html() += "<h2>Chart</h2>\n<iframe id=\"chart\" src=\"" + std::string(kReportChartName)
+        + "\" scrolling=\"no\"></iframe>\n";
+    pages.end();
+}
+
 // The pages of a table of `rows` rows, `fieldsOf(i)` the fields of row i, under `columns`
 // (the series' own first `withSeries`).
 template<typename FieldsOf>
@@ -299,10 +308,7 @@ std::string comparedReportPage(const Report& report, std::string head)
         pages.end();
     }
     if (charted) {
-        pages.begin();
-        pages.html() += "<h2>Chart</h2>\n<iframe id=\"chart\" src=\"" + std::string(kReportChartName)
-            + "\" scrolling=\"no\"></iframe>\n";
-        pages.end();
+        chartPage(pages);
         tablePages(pages, "Events", kEventColumns, true, events.size(), [&](std::size_t i) {
             const BatteryReport& a = events[i].series->analysis;
             return withSeriesName(*events[i].series, eventFields(a.events[events[i].row], a.thresholds));
@@ -364,10 +370,7 @@ std::string reportPage(const Report& report)
     firstPage(report, pages.html());
     pages.end();
     if (charted) {
-        pages.begin();
-        pages.html() += "<h2>Chart</h2>\n<iframe id=\"chart\" src=\"" + std::string(kReportChartName)
-            + "\" scrolling=\"no\"></iframe>\n";
-        pages.end();
+        chartPage(pages);
         tablePages(pages, "Events", kEventColumns, false, a.events.size(),
             [&](std::size_t i) { return csvFields(eventCsvLine(a.events[i], a.thresholds)); });
         tablePages(pages, "Days", kDayColumns, false, a.days.size(),
