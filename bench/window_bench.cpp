@@ -157,12 +157,12 @@ int benchmark(int runs, const std::vector<long>& sizes, bool opensOnly)
                         : qPrintable(first.error.isEmpty() ? QStringLiteral("not drawn") : first.error),
             first.total / total);
         if (!literals.empty())
-            std::printf(
-                "  literal page   %7.2f s for the page as written in the same view; warm Open / literal = %.3f\n",
+            std::printf("  literal page   %7.2f s for the page as written in the same view; warm Open / "
+                        "literal = %.3f\n",
                 literalTime, total / literalTime);
         for (const Outcome& o : charts)
-            std::printf("  one warm Open  %7.2f s: build %.2f s, columns in %.3f s, drawn mark %.3f s\n", o.total,
-                o.build, o.page.columns, o.page.drawn);
+            std::printf("  one warm Open  %7.2f s: build %.2f s, columns in %.3f s, drawn mark %.3f s\n",
+                o.total, o.build, o.page.columns, o.page.drawn);
         const auto clockLine = [&](const char* what, const std::vector<Outcome>& o) {
             std::printf("  %-14s document %.3f s, ready %.3f s, columns in %.3f s, drawn mark %.3f s, "
                         "chartDrawn %.3f s "
