@@ -7,6 +7,7 @@
 // only; nothing here passes or fails.
 //
 //   window_bench [runs] [readings...]          3 runs of 100k, 1M and 10M readings by default
+//   window_bench --opens [runs] [readings...]  the Opens alone, without the literal and floor pages
 #include "BenchLog.h"
 #include "ProcessMemory.h"
 #include "WindowDriver.h"
@@ -67,7 +68,7 @@ template<typename Get> double medianOf(const std::vector<Outcome>& outcomes, Get
     return median(xs);
 }
 
-int benchmark(int runs, const std::vector<long>& sizes)
+int benchmark(int runs, const std::vector<long>& sizes, bool opensOnly)
 {
     MemorySampler sampler;
     QTemporaryDir card;
@@ -96,6 +97,11 @@ int benchmark(int runs, const std::vector<long>& sizes)
                     agains.push_back(again);
                 const std::string page = chartPagePath(form.programFolder());
                 pageBytes = static_cast<double>(fs::file_size(page));
+                if (opensOnly) {
+                    if (chart.drawn)
+                        charts.push_back(chart);
+                    continue;
+                }
                 // The same page as written, its data literal compiled by the browser.
                 settle(form, window.blankPage);
                 Outcome literal = loadPage(form, sampler, page, 300000);
@@ -117,7 +123,7 @@ int benchmark(int runs, const std::vector<long>& sizes)
                     floors.push_back(floor);
             }
             settle(form, window.blankPage);
-            if (openThroughMenu(form, sampler, log, 300000).drawn)
+            if (!opensOnly && openThroughMenu(form, sampler, log, 300000).drawn)
                 wheel = wheelZoom(*form.WebBrowser1, 20);
         }
         if (charts.empty())
@@ -150,9 +156,13 @@ int benchmark(int runs, const std::vector<long>& sizes)
             first.drawn ? "drawn"
                         : qPrintable(first.error.isEmpty() ? QStringLiteral("not drawn") : first.error),
             first.total / total);
-        std::printf(
-            "  literal page   %7.2f s for the page as written in the same view; warm Open / literal = %.3f\n",
-            literalTime, total / literalTime);
+        if (!literals.empty())
+            std::printf("  literal page   %7.2f s for the page as written in the same view; warm Open / "
+                        "literal = %.3f\n",
+                literalTime, total / literalTime);
+        for (const Outcome& o : charts)
+            std::printf("  one warm Open  %7.2f s: build %.2f s, columns in %.3f s, drawn mark %.3f s\n",
+                o.total, o.build, o.page.columns, o.page.drawn);
         const auto clockLine = [&](const char* what, const std::vector<Outcome>& o) {
             std::printf("  %-14s document %.3f s, ready %.3f s, columns in %.3f s, drawn mark %.3f s, "
                         "chartDrawn %.3f s "
@@ -169,7 +179,13 @@ int benchmark(int runs, const std::vector<long>& sizes)
         clockLine("  chart page", charts);
         if (!agains.empty())
             clockLine("  over it", agains);
-        clockLine("  literal page", literals);
+        if (!literals.empty())
+            clockLine("  literal page", literals);
+        if (floors.empty()) {
+            std::fflush(stdout);
+            fs::remove(log);
+            continue;
+        }
         clockLine("  floor page", floors);
         std::printf("  floor          %7.2f s to load the data line alone;  drawn / (build + floor) = %.3f\n",
             floorTime, total / (build + floorTime));
@@ -211,12 +227,15 @@ int main(int argc, char* argv[])
     using namespace tarnwick::bench;
     BenchApplication application(argc, argv);
 
-    const QStringList args = application.application().arguments().mid(1);
+    QStringList args = application.application().arguments().mid(1);
+    const bool opensOnly = !args.isEmpty() && args[0] == QLatin1String("--opens");
+    if (opensOnly)
+        args.removeFirst();
     const int runs = args.isEmpty() ? 3 : args[0].toInt();
     std::vector<long> sizes;
     for (const QString& size : args.mid(1))
         sizes.push_back(size.toLong());
     if (sizes.empty())
         sizes = { 100000, 1000000, 10000000 };
-    return benchmark(std::max(runs, 1), sizes);
+    return benchmark(std::max(runs, 1), sizes, opensOnly);
 }

@@ -1,5 +1,6 @@
 #include "app/QtDesktop.h"
 
+#include "app/ProgressReports.h"
 #include "platform/ErrorBox.h"
 #include "platform/KeptFileDialog.h"
 #include "platform/PathText.h"
@@ -178,19 +179,9 @@ void QtDesktop::navigate(const std::string& pagePath, std::shared_ptr<const Fast
 void QtDesktop::runLoad(const std::function<void(const LoadControl&)>& work)
 {
     std::atomic<bool> stop = false;
-    // Stale reports of a finished load are dropped.
-    auto running = std::make_shared<std::atomic<bool>>(true);
-    const LoadControl control(
-        [this, running](const std::string& text) {
-            QMetaObject::invokeMethod(
-                &window_,
-                [this, running, report = toQtPath(text)] {
-                    if (*running)
-                        parts_.showProgress(report);
-                },
-                Qt::QueuedConnection);
-        },
-        &stop);
+    // Reports of a finished load are dropped.
+    ProgressReports progress(window_, [this](const QString& report) { parts_.showProgress(report); });
+    const LoadControl control([&progress](const std::string& text) { progress.report(text); }, &stop);
     stop_ = &stop;
     parts_.setLoading(true);
     QEventLoop loop;
@@ -214,7 +205,6 @@ void QtDesktop::runLoad(const std::function<void(const LoadControl&)>& work)
     }
     loop.exec();
     worker.join();
-    *running = false;
     stop_ = nullptr;
     parts_.setLoading(false);
     if (failure)
