@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,18 @@ StretchPlan planStretch(ColumnSpans columns, std::size_t begin, std::size_t end,
         plan.largestScaled = std::max(plan.largestScaled, std::fabs(scaled));
     }
     return plan;
+}
+
+// What two stretches allow together.
+StretchPlan joinedPlans(StretchPlan a, const StretchPlan& b)
+{
+    a.secondsFit = a.secondsFit && b.secondsFit;
+    a.voltsFit = a.voltsFit && b.voltsFit;
+    const std::uint32_t decimals = std::max(a.decimals, b.decimals);
+    a.largestScaled = std::max(a.largestScaled * kPowersOfTen[decimals - a.decimals],
+        b.largestScaled * kPowersOfTen[decimals - b.decimals]);
+    a.decimals = decimals;
+    return a;
 }
 
 // Zeros at `out` for the range's bytes from `pos` to `end`; how many bytes of the range from
@@ -149,24 +162,30 @@ template<typename Work> void onThreads(unsigned threads, Work work)
 }
 
 // Puts a column in steps where that is smaller than its whole numbers, volts in changes of
-// a byte or of half a byte, whichever is smaller: every block's bytes counted, the blocks
-// shared out among the threads.
-void planSteps(ColumnsEncoding& encoding, ColumnSpans columns, unsigned threads)
+// a byte or of half a byte, whichever is smaller: the bytes of every block from `firstBlock`
+// on counted (those before it are in `found` already), the blocks shared out among the threads.
+void planSteps(ColumnsEncoding& encoding, ColumnsFindings& found, ColumnSpans columns, std::size_t firstBlock,
+    unsigned threads)
 {
     using Times = ColumnsEncoding::Times;
     using Volts = ColumnsEncoding::Volts;
     const bool times = encoding.times == Times::seconds;
     const bool volts = encoding.volts != Volts::doubles;
-    if (!times && !volts)
-        return;
     const std::size_t n = encoding.count;
     const std::size_t blocks = (n + kColumnsBlock - 1) / kColumnsBlock;
-    std::vector<std::size_t> timeSizes(times ? blocks : 0);
-    std::vector<std::size_t> voltSizes(volts ? blocks : 0);
-    std::vector<std::size_t> nibbleSizes(volts ? blocks : 0);
-    const std::size_t share = (blocks + threads - 1) / threads;
+    std::vector<std::size_t>& timeSizes = found.timeSizes;
+    std::vector<std::size_t>& voltSizes = found.voltSizes;
+    std::vector<std::size_t>& nibbleSizes = found.nibbleSizes;
+    timeSizes.resize(times ? blocks : 0);
+    voltSizes.resize(volts ? blocks : 0);
+    nibbleSizes.resize(volts ? blocks : 0);
+    if (!times && !volts)
+        return;
+    const std::size_t counted = blocks - std::min(firstBlock, blocks);
+    const std::size_t share = (counted + threads - 1) / threads;
     onThreads(threads, [&](unsigned t) {
-        for (std::size_t k = t * share; k < std::min(blocks, (t + 1) * share); ++k) {
+        for (std::size_t k = firstBlock + t * share; k < std::min(blocks, firstBlock + (t + 1) * share);
+             ++k) {
             const std::size_t begin = k * kColumnsBlock;
             const std::size_t end = std::min(n, begin + kColumnsBlock);
             if (times) {
@@ -236,46 +255,82 @@ std::size_t ColumnsEncoding::fileBytes() const
     return kColumnsHeaderBytes + indexBytes() + timeBytes() + voltBytes();
 }
 
-ColumnsEncoding planColumns(ColumnSpans columns, unsigned threads)
+namespace {
+
+// What the readings [begin, end) allow, on up to `threads` threads.
+StretchPlan planReadings(
+    ColumnSpans columns, std::size_t begin, std::size_t end, double base, unsigned threads)
+{
+    if (end - begin < kReadingsForThreads)
+        threads = 1;
+    std::vector<StretchPlan> plans(threads);
+    const std::size_t stretch = (end - begin + threads - 1) / threads;
+    onThreads(threads, [&](unsigned k) {
+        const std::size_t from = std::min(end, begin + k * stretch);
+        plans[k] = planStretch(columns, from, std::min(end, from + stretch), base);
+    });
+    return std::accumulate(plans.begin() + 1, plans.end(), plans.front(), joinedPlans);
+}
+
+// The plan of `columns` from the first `found.count` readings' findings on, counting the
+// blocks from `firstBlock`.
+ColumnsEncoding planWith(ColumnsFindings found, const StretchPlan& whole, ColumnSpans columns,
+    std::size_t firstBlock, unsigned threads)
 {
     ColumnsEncoding encoding;
     encoding.count = std::min(columns.times.size(), columns.volts.size());
-    if (encoding.count == 0)
-        return encoding;
-    const double base = columns.times.front();
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    if (encoding.count < kReadingsForThreads)
-        threads = 1;
-    std::vector<StretchPlan> plans(threads);
-    const std::size_t stretch = (encoding.count + threads - 1) / threads;
-    const auto planOne = [&](unsigned k) {
-        const std::size_t begin = std::min(encoding.count, k * stretch);
-        plans[k] = planStretch(columns, begin, std::min(encoding.count, begin + stretch), base);
-    };
-    onThreads(threads, planOne);
-
-    StretchPlan whole;
-    for (const StretchPlan& plan : plans) {
-        whole.secondsFit = whole.secondsFit && plan.secondsFit;
-        whole.voltsFit = whole.voltsFit && plan.voltsFit;
-        whole.decimals = std::max(whole.decimals, plan.decimals);
-    }
-    for (const StretchPlan& plan : plans)
-        whole.largestScaled = std::max(
-            whole.largestScaled, plan.largestScaled * kPowersOfTen[whole.decimals - plan.decimals]);
-
+    found.secondsFit = whole.secondsFit;
+    found.voltsFit = whole.voltsFit;
+    found.decimals = whole.decimals;
+    found.largestScaled = whole.largestScaled;
     if (whole.secondsFit) {
         encoding.times = ColumnsEncoding::Times::seconds;
-        encoding.timeBase = base;
+        encoding.timeBase = columns.times.front();
     }
     if (whole.voltsFit && whole.largestScaled <= kInt32Most) {
         encoding.volts
             = whole.largestScaled <= 32767 ? ColumnsEncoding::Volts::int16 : ColumnsEncoding::Volts::int32;
         encoding.decimals = whole.decimals;
     }
-    planSteps(encoding, columns, threads);
+    planSteps(encoding, found, columns, firstBlock, threads);
+    encoding.found = std::make_shared<const ColumnsFindings>(std::move(found));
     return encoding;
+}
+
+unsigned threadsFor(unsigned threads)
+{
+    return threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
+}
+
+} // namespace
+
+ColumnsEncoding planColumns(ColumnSpans columns, unsigned threads)
+{
+    const std::size_t count = std::min(columns.times.size(), columns.volts.size());
+    if (count == 0)
+        return {};
+    threads = count < kReadingsForThreads ? 1 : threadsFor(threads);
+    const StretchPlan whole = planReadings(columns, 0, count, columns.times.front(), threads);
+    return planWith({}, whole, columns, 0, threads);
+}
+
+ColumnsEncoding planColumnsAfter(const ColumnsEncoding& earlier, ColumnSpans columns, unsigned threads)
+{
+    const std::size_t count = std::min(columns.times.size(), columns.volts.size());
+    const std::size_t from = earlier.count;
+    if (!earlier.found || from == 0 || count < from)
+        return planColumns(columns, threads);
+    const ColumnsFindings& found = *earlier.found;
+    const StretchPlan before { found.secondsFit, found.voltsFit, found.decimals, found.largestScaled };
+    threads = count - from < kReadingsForThreads ? 1 : threadsFor(threads);
+    const StretchPlan whole
+        = joinedPlans(before, planReadings(columns, from, count, columns.times.front(), threads));
+    // Counts at other decimals, or blocks not counted: nothing of the earlier plan holds.
+    const bool timesCounted = !whole.secondsFit || found.timeSizes.size() * kColumnsBlock >= from;
+    const bool voltsCounted = !whole.voltsFit || found.voltSizes.size() * kColumnsBlock >= from;
+    if (whole.decimals != found.decimals || !timesCounted || !voltsCounted)
+        return planColumns(columns, threads);
+    return planWith(found, whole, columns, from / kColumnsBlock, threads);
 }
 
 std::size_t encodeColumns(
