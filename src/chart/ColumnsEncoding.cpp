@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -163,13 +164,23 @@ std::size_t encodeColumns(
         const double* times = columns.times.data();
         const std::size_t at = offset - timeAt;
         switch (encoding.times) {
-        case Times::steps:
-            advance(putBlocks(
-                encoding.timeBlocks, encoding.timeBytes(), at, to, room, [&](std::size_t k, char* p) {
-                    WriteBytes write { p };
-                    timeBlock(times, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), base, write);
-                }));
+        case Times::steps: {
+            // Copied where the plan kept them: a year's times are a few kilobytes in steps,
+            // but tens of millions of readings to go through.
+            const std::vector<std::uint32_t>& blocks = encoding.timeBlocks;
+            const std::string* kept = encoding.found && encoding.found->timeSteps.size() == blocks.back()
+                ? &encoding.found->timeSteps
+                : nullptr;
+            advance(putBlocks(blocks, encoding.timeBytes(), at, to, room, [&](std::size_t k, char* p) {
+                if (kept) {
+                    std::memcpy(p, kept->data() + blocks[k], blocks[k + 1] - blocks[k]);
+                    return;
+                }
+                WriteBytes write { p };
+                timeBlock(times, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), base, write);
+            }));
             break;
+        }
         case Times::seconds:
             advance(putSection(n, 4, encoding.timeBytes(), at, to, room, [&](std::size_t i, char* p) {
                 putNumber(p, static_cast<std::int32_t>(secondsOf(times[i], base)));

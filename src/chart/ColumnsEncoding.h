@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -39,6 +40,8 @@ struct ColumnsFindings {
     std::vector<std::size_t> timeSizes;
     std::vector<std::size_t> voltSizes;
     std::vector<std::size_t> nibbleSizes;
+    /// The times column in steps, where it is small; else empty.
+    std::string timeSteps;
 };
 
 struct ColumnsEncoding {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,38 @@ template<typename Work> void onThreads(unsigned threads, Work work)
     work(0);
 }
 
+// The times in steps that the file's first request holds are kept beside the plan, so that
+// they are not encoded again from every reading, as long as they are no larger than this.
+constexpr std::size_t kKeptTimeBytes = std::size_t { 1 } << 20;
+
+// Counts bytes, keeping them while there are few.
+struct KeepBytes {
+    std::size_t bytes = 0;
+    std::string kept;
+    void operator()(unsigned char byte)
+    {
+        if (++bytes <= kKeptTimeBytes)
+            kept.push_back(static_cast<char>(byte));
+    }
+};
+
+// The times in steps of every block: those before `firstBlock` as `found` kept them, the
+// rest as the threads kept them; empty where any are missing or all are too many.
+std::string keptTimeSteps(
+    const ColumnsFindings& found, std::size_t firstBlock, const std::vector<KeepBytes>& kept)
+{
+    const std::size_t before = std::accumulate(found.timeSizes.begin(),
+        found.timeSizes.begin() + static_cast<std::ptrdiff_t>(firstBlock), std::size_t { 0 });
+    const std::size_t total
+        = std::accumulate(found.timeSizes.begin(), found.timeSizes.end(), std::size_t { 0 });
+    if (total > kKeptTimeBytes || found.timeSteps.size() < before)
+        return {};
+    std::string steps = found.timeSteps.substr(0, before);
+    for (const KeepBytes& k : kept)
+        steps += k.kept;
+    return steps.size() == total ? steps : std::string();
+}
+
 // Puts a column in steps where that is smaller than its whole numbers, volts in changes of
 // a byte or of half a byte, whichever is smaller: the bytes of every block from `firstBlock`
 // on counted (those before it are in `found` already), the blocks shared out among the threads.
@@ -102,15 +135,17 @@ void planSteps(ColumnsEncoding& encoding, ColumnsFindings& found, ColumnSpans co
         return;
     const std::size_t counted = blocks - std::min(firstBlock, blocks);
     const std::size_t share = (counted + threads - 1) / threads;
+    // Each thread's blocks follow one another: their times in steps, kept while small.
+    std::vector<KeepBytes> kept(threads);
     onThreads(threads, [&](unsigned t) {
         for (std::size_t k = firstBlock + t * share; k < std::min(blocks, firstBlock + (t + 1) * share);
              ++k) {
             const std::size_t begin = k * kColumnsBlock;
             const std::size_t end = std::min(n, begin + kColumnsBlock);
             if (times) {
-                CountBytes count;
-                timeBlock(columns.times.data(), begin, end, encoding.timeBase, count);
-                timeSizes[k] = count.bytes;
+                const std::size_t before = kept[t].bytes;
+                timeBlock(columns.times.data(), begin, end, encoding.timeBase, kept[t]);
+                timeSizes[k] = kept[t].bytes - before;
             }
             if (volts) {
                 CountBytes count;
@@ -122,6 +157,7 @@ void planSteps(ColumnsEncoding& encoding, ColumnsFindings& found, ColumnSpans co
             }
         }
     });
+    found.timeSteps = keptTimeSteps(found, firstBlock, kept);
     // Taken where the whole file, index and padding and all, comes out smaller.
     const auto smaller = [&](const ColumnsEncoding& with) { return with.fileBytes() < encoding.fileBytes(); };
     if (times) {

@@ -327,6 +327,8 @@ TEST(ColumnsEncoding, PlansAddedReadingsAsTheWholeColumns)
         { "an added reading past 16 bits", 5000, 15000, kNaN, 400 },
         { "an added reading past half a byte", 5000, 15000, kNaN, 13.5 },
         { "an added time between seconds", 5000, 15000, kFeb2020 + 15000500.0, kNaN },
+        { "an added reading an hour late", 5000, 15000, kFeb2020 + 18600000.0, 12.5 },
+        { "an earlier reading an hour late", 9000, 100, kFeb2020 + 3700000.0, 12.5 },
         { "an added reading that is not a number", 5000, 15000, kNaN, std::nan("") },
         { "an earlier reading not a number", 5000, 100, kNaN, std::nan("") },
         { "an earlier reading with more decimals", 5000, 100, kNaN, 12.125 },
@@ -349,6 +351,10 @@ TEST(ColumnsEncoding, PlansAddedReadingsAsTheWholeColumns)
             EXPECT_EQ(grown.timeBlocks, whole.timeBlocks);
             EXPECT_EQ(grown.voltBlocks, whole.voltBlocks);
             EXPECT_EQ(fileOf(grown, columns, 1 << 20), fileOf(whole, columns, 1 << 20));
+            // The times in steps the plan kept are the ones encoded from the readings.
+            ColumnsEncoding encoded = grown;
+            encoded.found = nullptr;
+            EXPECT_EQ(fileOf(encoded, columns, 1000), fileOf(grown, columns, 1000));
             // And the next Add from it.
             columns.times.push_back(columns.times.back() + 1000);
             columns.volts.push_back(12.5);
