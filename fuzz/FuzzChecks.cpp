@@ -235,7 +235,7 @@ bool isSafeSeries(std::string_view series, std::size_t* points)
     return true;
 }
 
-bool columnsMatchSeries(std::string_view series, const ChartColumns& columns)
+bool columnsMatchSeries(std::string_view series, ColumnSpans columns)
 {
     std::size_t point = 0;
     for (std::size_t pos = series.find("[Date.UTC("); pos != std::string_view::npos;

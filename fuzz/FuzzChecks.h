@@ -41,7 +41,7 @@ bool isSafeSeries(std::string_view series, std::size_t* points = nullptr);
 /// Whether `columns` hold the readings of the safe series text `series`, each point's
 /// arguments read back as decimal integers into Date.UTC and its volts as a decimal
 /// literal, bit for bit.
-bool columnsMatchSeries(std::string_view series, const ChartColumns& columns);
+bool columnsMatchSeries(std::string_view series, ColumnSpans columns);
 
 /// Whether `date` holds only characters that cannot leave the title's quoted text.
 bool isSafeDate(std::string_view date);

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -18,38 +18,6 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 using namespace columnBlocks;
-
-// Below this one thread plans the columns: starting threads would cost more than they gain.
-constexpr std::size_t kReadingsForThreads = std::size_t { 1 } << 18;
-
-// What one stretch of readings allows.
-struct StretchPlan {
-    bool secondsFit = true;
-    bool voltsFit = true;
-    std::uint32_t decimals = 0;
-    double largestScaled = 0; ///< the largest |i| at `decimals`
-};
-
-StretchPlan planStretch(ColumnSpans columns, std::size_t begin, std::size_t end, double base)
-{
-    StretchPlan plan;
-    for (std::size_t i = begin; i < end && plan.secondsFit; ++i)
-        plan.secondsFit = timeFits(columns.times[i], base);
-    for (std::size_t i = begin; i < end && plan.voltsFit; ++i) {
-        double scaled = 0;
-        // A reading exact at some decimals is exact at more: the same fraction, rounded once.
-        while (!voltsFit(columns.volts[i], plan.decimals, scaled)) {
-            if (plan.decimals == kMostDecimals) {
-                plan.voltsFit = false;
-                break;
-            }
-            ++plan.decimals;
-            plan.largestScaled *= 10;
-        }
-        plan.largestScaled = std::max(plan.largestScaled, std::fabs(scaled));
-    }
-    return plan;
-}
 
 // Zeros at `out` for the range's bytes from `pos` to `end`; how many bytes of the range from
 // `at` were put in all.
@@ -125,90 +93,6 @@ std::size_t putBlocks(const std::vector<std::uint32_t>& blocks, std::size_t sect
     return zerosUpTo(out, pos, end, at);
 }
 
-// Block offsets from their sizes; empty if the column would pass 32 bits.
-std::vector<std::uint32_t> offsetsOf(const std::vector<std::size_t>& sizes)
-{
-    std::vector<std::uint32_t> offsets(sizes.size() + 1, 0);
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < sizes.size(); ++k) {
-        at += sizes[k];
-        if (at > 0xffffffffu)
-            return {};
-        offsets[k + 1] = static_cast<std::uint32_t>(at);
-    }
-    return offsets;
-}
-
-// Runs `work(k)` for k in [0, threads), k = 0 on this thread.
-template<typename Work> void onThreads(unsigned threads, Work work)
-{
-    std::vector<std::jthread> workers;
-    for (unsigned k = 1; k < threads; ++k)
-        workers.emplace_back(work, k);
-    work(0);
-}
-
-// Puts a column in steps where that is smaller than its whole numbers, volts in changes of
-// a byte or of half a byte, whichever is smaller: every block's bytes counted, the blocks
-// shared out among the threads.
-void planSteps(ColumnsEncoding& encoding, ColumnSpans columns, unsigned threads)
-{
-    using Times = ColumnsEncoding::Times;
-    using Volts = ColumnsEncoding::Volts;
-    const bool times = encoding.times == Times::seconds;
-    const bool volts = encoding.volts != Volts::doubles;
-    if (!times && !volts)
-        return;
-    const std::size_t n = encoding.count;
-    const std::size_t blocks = (n + kColumnsBlock - 1) / kColumnsBlock;
-    std::vector<std::size_t> timeSizes(times ? blocks : 0);
-    std::vector<std::size_t> voltSizes(volts ? blocks : 0);
-    std::vector<std::size_t> nibbleSizes(volts ? blocks : 0);
-    const std::size_t share = (blocks + threads - 1) / threads;
-    onThreads(threads, [&](unsigned t) {
-        for (std::size_t k = t * share; k < std::min(blocks, (t + 1) * share); ++k) {
-            const std::size_t begin = k * kColumnsBlock;
-            const std::size_t end = std::min(n, begin + kColumnsBlock);
-            if (times) {
-                CountBytes count;
-                timeBlock(columns.times.data(), begin, end, encoding.timeBase, count);
-                timeSizes[k] = count.bytes;
-            }
-            if (volts) {
-                CountBytes count;
-                voltBlock(columns.volts.data(), begin, end, encoding.decimals, count);
-                voltSizes[k] = count.bytes;
-                CountBytes nibbles;
-                voltNibbleBlock(columns.volts.data(), begin, end, encoding.decimals, nibbles);
-                nibbleSizes[k] = nibbles.bytes;
-            }
-        }
-    });
-    // Taken where the whole file, index and padding and all, comes out smaller.
-    const auto smaller = [&](const ColumnsEncoding& with) { return with.fileBytes() < encoding.fileBytes(); };
-    if (times) {
-        ColumnsEncoding with = encoding;
-        with.times = Times::steps;
-        with.timeBlocks = offsetsOf(timeSizes);
-        if (!with.timeBlocks.empty() && smaller(with))
-            encoding = std::move(with);
-    }
-    if (volts) {
-        const bool short16 = encoding.volts == Volts::int16;
-        ColumnsEncoding best = encoding;
-        for (const auto& [form, sizes] :
-            { std::pair { short16 ? Volts::steps16 : Volts::steps32, &voltSizes },
-                std::pair { short16 ? Volts::nibbles16 : Volts::nibbles32, &nibbleSizes } }) {
-            ColumnsEncoding with = encoding;
-            with.volts = form;
-            with.voltBlocks = offsetsOf(*sizes);
-            if (!with.voltBlocks.empty() && with.fileBytes() < best.fileBytes())
-                best = std::move(with);
-        }
-        encoding = std::move(best);
-    }
-}
-
 } // namespace
 
 std::size_t ColumnsEncoding::indexBytes() const
@@ -234,48 +118,6 @@ std::size_t ColumnsEncoding::voltBytes() const
 std::size_t ColumnsEncoding::fileBytes() const
 {
     return kColumnsHeaderBytes + indexBytes() + timeBytes() + voltBytes();
-}
-
-ColumnsEncoding planColumns(ColumnSpans columns, unsigned threads)
-{
-    ColumnsEncoding encoding;
-    encoding.count = std::min(columns.times.size(), columns.volts.size());
-    if (encoding.count == 0)
-        return encoding;
-    const double base = columns.times.front();
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    if (encoding.count < kReadingsForThreads)
-        threads = 1;
-    std::vector<StretchPlan> plans(threads);
-    const std::size_t stretch = (encoding.count + threads - 1) / threads;
-    const auto planOne = [&](unsigned k) {
-        const std::size_t begin = std::min(encoding.count, k * stretch);
-        plans[k] = planStretch(columns, begin, std::min(encoding.count, begin + stretch), base);
-    };
-    onThreads(threads, planOne);
-
-    StretchPlan whole;
-    for (const StretchPlan& plan : plans) {
-        whole.secondsFit = whole.secondsFit && plan.secondsFit;
-        whole.voltsFit = whole.voltsFit && plan.voltsFit;
-        whole.decimals = std::max(whole.decimals, plan.decimals);
-    }
-    for (const StretchPlan& plan : plans)
-        whole.largestScaled = std::max(
-            whole.largestScaled, plan.largestScaled * kPowersOfTen[whole.decimals - plan.decimals]);
-
-    if (whole.secondsFit) {
-        encoding.times = ColumnsEncoding::Times::seconds;
-        encoding.timeBase = base;
-    }
-    if (whole.voltsFit && whole.largestScaled <= kInt32Most) {
-        encoding.volts
-            = whole.largestScaled <= 32767 ? ColumnsEncoding::Volts::int16 : ColumnsEncoding::Volts::int32;
-        encoding.decimals = whole.decimals;
-    }
-    planSteps(encoding, columns, threads);
-    return encoding;
 }
 
 std::size_t encodeColumns(
@@ -322,13 +164,23 @@ std::size_t encodeColumns(
         const double* times = columns.times.data();
         const std::size_t at = offset - timeAt;
         switch (encoding.times) {
-        case Times::steps:
-            advance(putBlocks(
-                encoding.timeBlocks, encoding.timeBytes(), at, to, room, [&](std::size_t k, char* p) {
-                    WriteBytes write { p };
-                    timeBlock(times, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), base, write);
-                }));
+        case Times::steps: {
+            // Copied where the plan kept them: a year's times are a few kilobytes in steps,
+            // but tens of millions of readings to go through.
+            const std::vector<std::uint32_t>& blocks = encoding.timeBlocks;
+            const std::string* kept = encoding.found && encoding.found->timeSteps.size() == blocks.back()
+                ? &encoding.found->timeSteps
+                : nullptr;
+            advance(putBlocks(blocks, encoding.timeBytes(), at, to, room, [&](std::size_t k, char* p) {
+                if (kept) {
+                    std::memcpy(p, kept->data() + blocks[k], blocks[k + 1] - blocks[k]);
+                    return;
+                }
+                WriteBytes write { p };
+                timeBlock(times, k * kColumnsBlock, std::min(n, (k + 1) * kColumnsBlock), base, write);
+            }));
             break;
+        }
         case Times::seconds:
             advance(putSection(n, 4, encoding.timeBytes(), at, to, room, [&](std::size_t i, char* p) {
                 putNumber(p, static_cast<std::int32_t>(secondsOf(times[i], base)));

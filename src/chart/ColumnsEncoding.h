@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -27,6 +29,21 @@ namespace tarnwick {
 /// a byte for two readings, the first's change in its low 4 bits, the second's in its high,
 /// each -7..7; -8 for a change beyond that, the int32 counts of such readings following the
 /// byte in order. A block of an odd count ends in a byte whose high nibble is 0.
+/// What planning the columns found beyond the encoding: kept so that readings added after
+/// them are planned without looking at those again.
+struct ColumnsFindings {
+    bool secondsFit = true; ///< every time is whole seconds after the first
+    bool voltsFit = true; ///< every volts is exact at `decimals`
+    std::uint32_t decimals = 0;
+    double largestScaled = 0; ///< the largest |count| at `decimals`
+    /// Each block's bytes in steps, in changes of a byte and of half a byte, where counted.
+    std::vector<std::size_t> timeSizes;
+    std::vector<std::size_t> voltSizes;
+    std::vector<std::size_t> nibbleSizes;
+    /// The times column in steps, where it is small; else empty.
+    std::string timeSteps;
+};
+
 struct ColumnsEncoding {
     enum class Times : std::uint32_t {
         doubles = 0, ///< the doubles as they are
@@ -51,6 +68,7 @@ struct ColumnsEncoding {
     /// For a column in steps: where each block starts in it, and where the last ends.
     std::vector<std::uint32_t> timeBlocks;
     std::vector<std::uint32_t> voltBlocks;
+    std::shared_ptr<const ColumnsFindings> found; ///< what the plan found, where it was planned
 
     std::size_t indexBytes() const; ///< the block indexes with their padding
     std::size_t timeBytes() const; ///< the times column with its padding
@@ -82,6 +100,10 @@ inline constexpr std::size_t kColumnsBlock = 4096;
 /// The smallest encoding that gives the page back every reading exactly, NaN and all.
 /// `threads`: 0 for one a core.
 ColumnsEncoding planColumns(ColumnSpans columns, unsigned threads = 0);
+
+/// The same, for `columns` whose first readings are those `earlier` was planned for: only
+/// the readings after them, and the block they end in, are looked at.
+ColumnsEncoding planColumnsAfter(const ColumnsEncoding& earlier, ColumnSpans columns, unsigned threads = 0);
 
 /// The bytes of the columns file from `offset` on, as many as fit in `out`; how many
 /// were written.

@@ -2,7 +2,6 @@
 
 #include "base/FileIo.h"
 #include "base/InsertingFile.h"
-#include "base/LargeMemory.h"
 #include "base/ReplacingFile.h"
 #include "base/RetryingIo.h"
 #include "chart/ChartError.h"
@@ -17,20 +16,12 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 namespace tarnwick {
 
 namespace {
-
-// Columns smaller than this are touched by the thread copying them.
-constexpr std::size_t kTouchedAtLeast = std::size_t { 16 } << 20;
-// Fresh memory is taken in little faster by more threads than these.
-constexpr unsigned kTouchingThreads = 4;
 
 // The chart page, written while the log converts so that the series text never has to be
 // held whole. Its own failures (the template, the file, the date, a write) wait until the
@@ -225,43 +216,6 @@ private:
 
 namespace {
 
-// The earlier readings, then the added ones. Their fresh memory is taken in on a few of
-// `threads` threads (0: one a core) first: a year's columns touched first by the one thread
-// copying them cost several times the copy.
-ChartColumns joinedColumns(const ChartColumns& earlier, const ChartColumns& added, unsigned threads)
-{
-    ChartColumns columns;
-    columns.times.reserve(earlier.times.size() + added.times.size());
-    columns.volts.reserve(earlier.volts.size() + added.volts.size());
-    const std::size_t bytes = columns.times.capacity() * sizeof(double);
-    const std::size_t count = std::clamp<std::size_t>(
-        std::min(threads ? threads : std::thread::hardware_concurrency(), kTouchingThreads), 1,
-        bytes / kTouchedAtLeast + 1);
-    const auto touch = [&](std::size_t k) {
-        const std::size_t from = bytes / count * k;
-        const std::size_t size = k + 1 == count ? bytes - from : bytes / count;
-        populatePages(reinterpret_cast<const char*>(columns.times.data()) + from, size);
-        populatePages(reinterpret_cast<const char*>(columns.volts.data()) + from, size);
-    };
-    std::vector<std::thread> touching;
-    for (std::size_t k = 1; k < count; ++k) {
-        try {
-            touching.emplace_back(touch, k);
-        } catch (const std::system_error&) {
-            touch(k);
-        }
-    }
-    touch(0);
-    for (std::thread& thread : touching)
-        thread.join();
-    for (auto [whole, first, then] : { std::tuple { &columns.times, &earlier.times, &added.times },
-             std::tuple { &columns.volts, &earlier.volts, &added.volts } }) {
-        whole->insert(whole->end(), first->begin(), first->end());
-        whole->insert(whole->end(), then->begin(), then->end());
-    }
-    return columns;
-}
-
 // The series text of no reading: "[],".
 constexpr std::size_t kEmptySeriesBytes = 3;
 
@@ -309,16 +263,17 @@ BuiltChart createFrom(const std::string& programFolder, Text&& text, const First
         chart.layout = page.layout(log.lines);
 
         std::string fastPage = log.plain ? page.pageWith(kColumnsReference) : std::string();
-        if (!fastPage.empty() && previousFast) {
-            log.columns = joinedColumns(previousFast->columns, log.columns, build.threads);
-        }
         if (!fastPage.empty()) {
             FastChart fast;
             fast.page = std::move(fastPage);
             fast.date = page.date();
-            fast.columns = std::move(log.columns);
+            // The added readings go after the earlier chart's, which stays as it is.
+            fast.columns = previousFast
+                ? SharedColumns::joined(previousFast->columns, log.columns, build.threads)
+                : SharedColumns(std::move(log.columns));
             fast.grewFrom = previousFast ? previousFast->id : 0;
-            chart.fast = makeFastChart(std::move(fast), build.threads);
+            chart.fast = makeFastChart(
+                std::move(fast), build.threads, previousFast ? &previousFast->encoding : nullptr);
         }
     } catch (const ChartError&) {
         throw;

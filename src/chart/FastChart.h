@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chart/ChartColumns.h"
 #include "chart/ColumnsEncoding.h"
+#include "chart/SharedColumns.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,8 @@ struct FastChart {
     std::string page;
     /// The first reading's date, as the page's title names it; empty where it names none.
     std::string date;
-    ChartColumns columns;
+    /// The readings, in storage shared with the charts grown from this one.
+    SharedColumns columns;
     ColumnsEncoding encoding; ///< how the columns file carries `columns`
     std::uint64_t id = 0; ///< this chart's own, never 0
     /// The id of the chart whose columns begin this one's (the readings added after them), or 0.
@@ -24,8 +25,10 @@ struct FastChart {
 };
 
 /// The fast chart `chart` (its page, date, columns and grewFrom), its encoding planned on
-/// `threads` (0: one a core), with an id of its own.
-std::shared_ptr<const FastChart> makeFastChart(FastChart chart, unsigned threads = 0);
+/// `threads` (0: one a core), with an id of its own. With `earlier`, the plan of the readings
+/// its columns begin with, only the readings after those are planned.
+std::shared_ptr<const FastChart> makeFastChart(
+    FastChart chart, unsigned threads = 0, const ColumnsEncoding* earlier = nullptr);
 
 /// Whether `next`'s page is `shown`'s page with `shown`'s date replaced by `next`'s
 /// wherever it stands: what the page's script says then differs in that date alone.

@@ -129,7 +129,7 @@ void BrowserView::navigate(const std::string& path, std::shared_ptr<const FastCh
         shown = nullptr;
     const bool inPlace = fast && compared.empty() && shown && samePageButDate(*shown, *fast);
     const std::size_t held
-        = inPlace && fast->grewFrom != 0 && fast->grewFrom == shown->id ? shown->columns.times.size() : 0;
+        = inPlace && fast->grewFrom != 0 && fast->grewFrom == shown->id ? shown->columns.size() : 0;
     const std::string shownDate = inPlace ? shown->date : std::string();
     hasDocument_ = true;
     // A message about the page shown so far must not count for this one.

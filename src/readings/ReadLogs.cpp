@@ -93,8 +93,8 @@ Readings readLogs(const std::vector<std::string>& logs, const ReadingOptions& op
 
 Readings chartReadings(std::shared_ptr<const FastChart> chart)
 {
-    const ChartColumns& columns = chart->columns;
-    return Readings(std::move(chart), columns.times, columns.volts);
+    const SharedColumns& columns = chart->columns;
+    return Readings(std::move(chart), columns.times(), columns.volts());
 }
 
 } // namespace tarnwick

@@ -306,5 +306,65 @@ TEST(ColumnsEncoding, PlansTheSameOnManyThreadsAsOnOne)
     EXPECT_EQ(planColumns(columns, 4).volts, Volts::steps32);
 }
 
+// An Add plans only the readings after the chart's: the plan must be the one the whole
+// columns give, whatever the added readings change.
+TEST(ColumnsEncoding, PlansAddedReadingsAsTheWholeColumns)
+{
+    struct Case {
+        const char* what;
+        std::size_t earlier; // readings planned first, of 20,000
+        std::size_t at; // the reading changed, or 0 for none
+        double time; // its time, NaN for the same
+        double volts;
+    };
+    const std::vector<Case> cases {
+        { "added in the earlier's last block", 5000, 0, kNaN, kNaN },
+        { "added after a whole block", 2 * kColumnsBlock, 0, kNaN, kNaN },
+        { "one reading added", 19999, 0, kNaN, kNaN },
+        { "nothing planned before", 0, 0, kNaN, kNaN },
+        { "all planned before", 20000, 0, kNaN, kNaN },
+        { "an added reading with more decimals", 5000, 15000, kNaN, 12.125 },
+        { "an added reading past 16 bits", 5000, 15000, kNaN, 400 },
+        { "an added reading past half a byte", 5000, 15000, kNaN, 13.5 },
+        { "an added time between seconds", 5000, 15000, kFeb2020 + 15000500.0, kNaN },
+        { "an added reading an hour late", 5000, 15000, kFeb2020 + 18600000.0, 12.5 },
+        { "an earlier reading an hour late", 9000, 100, kFeb2020 + 3700000.0, 12.5 },
+        { "an added reading that is not a number", 5000, 15000, kNaN, std::nan("") },
+        { "an earlier reading not a number", 5000, 100, kNaN, std::nan("") },
+        { "an earlier reading with more decimals", 5000, 100, kNaN, 12.125 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChartColumns columns = loggerDay(20000);
+        if (c.at > 0) {
+            if (!std::isnan(c.time))
+                columns.times[c.at] = c.time;
+            columns.volts[c.at] = c.volts;
+        }
+        const ChartColumns earlier { { columns.times.begin(), columns.times.begin() + c.earlier },
+            { columns.volts.begin(), columns.volts.begin() + c.earlier } };
+        const ColumnsEncoding whole = planColumns(columns, 1);
+        for (const unsigned threads : { 1u, 4u }) {
+            const ColumnsEncoding grown = planColumnsAfter(planColumns(earlier, threads), columns, threads);
+            EXPECT_EQ(std::tuple(grown.times, grown.volts, grown.decimals, grown.timeBase, grown.count),
+                std::tuple(whole.times, whole.volts, whole.decimals, whole.timeBase, whole.count));
+            EXPECT_EQ(grown.timeBlocks, whole.timeBlocks);
+            EXPECT_EQ(grown.voltBlocks, whole.voltBlocks);
+            EXPECT_EQ(fileOf(grown, columns, 1 << 20), fileOf(whole, columns, 1 << 20));
+            // The times in steps the plan kept are the ones encoded from the readings.
+            ColumnsEncoding encoded = grown;
+            encoded.found = nullptr;
+            EXPECT_EQ(fileOf(encoded, columns, 1000), fileOf(grown, columns, 1000));
+            // And the next Add from it.
+            columns.times.push_back(columns.times.back() + 1000);
+            columns.volts.push_back(12.5);
+            EXPECT_EQ(fileOf(planColumnsAfter(grown, columns, threads), columns, 1 << 20),
+                fileOf(planColumns(columns, 1), columns, 1 << 20));
+            columns.times.pop_back();
+            columns.volts.pop_back();
+        }
+    }
+}
+
 } // namespace
 } // namespace tarnwick

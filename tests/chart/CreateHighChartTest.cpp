@@ -13,12 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::vector<double> values(std::span<const double> column)
+{
+    return { column.begin(), column.end() };
+}
 
 std::string replaced(std::string text, const std::string& marker, const std::string& by)
 {
@@ -115,13 +121,13 @@ TEST_F(CreateHighChartTest, FastChartIsThePageWithItsSeriesSwappedForTheColumns)
             "21/02/2020", "[[Date.UTC(2020,01,21,14,05,30),12.64],[Date.UTC(20,01,1,9,05),12.5],],"));
     EXPECT_EQ(fast->page, samplePageWith("21/02/2020", std::string(kColumnsReference)));
     // Date.UTC(2020,1,21,14,5,30) and Date.UTC(20,1,1,9,5) as the script gives them.
-    EXPECT_EQ(fast->columns.times, (std::vector<double> { 1582293930000, -1575212100000 }));
-    EXPECT_EQ(fast->columns.volts, (std::vector<double> { 12.64, 12.5 }));
+    EXPECT_EQ(values(fast->columns.times()), (std::vector<double> { 1582293930000, -1575212100000 }));
+    EXPECT_EQ(values(fast->columns.volts()), (std::vector<double> { 12.64, 12.5 }));
 
     const auto empty = CreateHighChart(folder_.path(), log("Date Time,Volts\r\n"), {}).fast;
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->page, samplePageWith("", std::string(kColumnsReference)));
-    EXPECT_TRUE(empty->columns.times.empty());
+    EXPECT_EQ(empty->columns.size(), 0u);
 }
 
 // The view draws only the added readings of a chart that grew from the one it shows.
@@ -133,8 +139,11 @@ TEST_F(CreateHighChartTest, ExtendedFastChartIsTheEarlierOnesColumnsThenTheAdded
         folder_.path(), earlier.layout, earlier.fast.get(), "21/02/2020 14:05:20,12.5\r\n", earlier.first);
     ASSERT_NE(grown.fast, nullptr);
     EXPECT_EQ(grown.fast->page, earlier.fast->page);
-    EXPECT_EQ(grown.fast->columns.times, (std::vector<double> { 1582293930000, 1582293920000 }));
-    EXPECT_EQ(grown.fast->columns.volts, (std::vector<double> { 12.64, 12.5 }));
+    EXPECT_EQ(values(grown.fast->columns.times()), (std::vector<double> { 1582293930000, 1582293920000 }));
+    EXPECT_EQ(values(grown.fast->columns.volts()), (std::vector<double> { 12.64, 12.5 }));
+    // Written after the earlier chart's readings, which it sees as they were.
+    EXPECT_TRUE(grown.fast->columns.sharesStorageWith(earlier.fast->columns));
+    EXPECT_EQ(values(earlier.fast->columns.times()), (std::vector<double> { 1582293930000 }));
     EXPECT_EQ(grown.fast->grewFrom, earlier.fast->id);
     EXPECT_EQ(earlier.fast->grewFrom, 0u);
     EXPECT_NE(earlier.fast->id, 0u);

@@ -47,8 +47,8 @@ void PrintTo(const Outcome& o, std::ostream* out)
 std::string columnsText(const tarnwick::FastChart& fast)
 {
     std::string text;
-    for (std::size_t i = 0; i < fast.columns.times.size(); ++i)
-        text += std::to_string(fast.columns.times[i]) + "," + std::to_string(fast.columns.volts[i]) + ";";
+    for (std::size_t i = 0; i < fast.columns.size(); ++i)
+        text += std::to_string(fast.columns.times()[i]) + "," + std::to_string(fast.columns.volts()[i]) + ";";
     return text;
 }
 

@@ -86,7 +86,7 @@ TEST_F(ChartRestTest, DamagedLogs)
         EXPECT_EQ(points(readFile(page())), c.points);
         ASSERT_GT(desktop_.navigations.size(), navigations);
         ASSERT_TRUE(desktop_.fastCharts.back()) << "the rest takes the fast road";
-        EXPECT_EQ(desktop_.fastCharts.back()->columns.times.size(), c.points);
+        EXPECT_EQ(desktop_.fastCharts.back()->columns.size(), c.points);
         EXPECT_EQ(state_.FirstReadingTime, c.firstTime);
         // Nothing of the user's data is dropped: the logs are as they were, the merged log
         // holds every line of them.

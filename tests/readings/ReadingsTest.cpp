@@ -143,10 +143,10 @@ TEST(ChartReadings, ViewTheChartsColumnsAndKeepThem)
 {
     FastChart chart;
     chart.page = "page";
-    chart.columns = { { 1000, 2000 }, { 12.5, 12.75 } };
+    chart.columns = ChartColumns { { 1000, 2000 }, { 12.5, 12.75 } };
     std::shared_ptr<const FastChart> fast = makeFastChart(std::move(chart), 1);
     const Readings readings = chartReadings(fast);
-    EXPECT_EQ(readings.times().data(), fast->columns.times.data());
+    EXPECT_EQ(readings.times().data(), fast->columns.times().data());
     fast.reset();
     EXPECT_EQ(values(readings.times()), (std::vector<double> { 1000, 2000 }));
     EXPECT_EQ(values(readings.volts()), (std::vector<double> { 12.5, 12.75 }));
