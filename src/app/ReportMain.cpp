@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "base/Version.h"
 #include "cli/ArchiveTool.h"
+#include "cli/ProgramArguments.h"
 #include "platform/BrowserView.h"
 #include "platform/ReportPrinter.h"
 #include "readings/LogPart.h"
@@ -73,15 +74,9 @@ struct Request {
 // Returns the exit status for a request that cannot run, else -1.
 int parse(int argc, char** argv, Request& request)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const auto value = [&](std::string_view name) -> std::optional<std::string> {
-            if (arg == name && i + 1 < argc)
-                return std::string(argv[++i]);
-            if (arg.starts_with(std::string(name) + "="))
-                return std::string(arg.substr(name.size() + 1));
-            return std::nullopt;
-        };
+    tarnwick::ProgramArguments args(argc, argv);
+    while (args.next()) {
+        const std::string_view arg = args.current();
         if (arg == "--help" || arg == "-h") {
             std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
             return 0;
@@ -90,33 +85,31 @@ int parse(int argc, char** argv, Request& request)
             std::printf("tarnwick-report %s\n", tarnwick::kVersion);
             return 0;
         }
-        if (auto target = value("--report")) {
+        if (auto target = args.value("--report")) {
             request.target = *target;
-        } else if (auto folder = value("--folder")) {
+        } else if (auto folder = args.value("--folder")) {
             request.folder = *folder;
-        } else if (auto archive = value("--archive")) {
+        } else if (auto archive = args.value("--archive")) {
             request.archive = *archive;
-        } else if (auto from = value("--from")) {
+        } else if (auto from = args.value("--from")) {
             request.from = *from;
-        } else if (auto to = value("--to")) {
+        } else if (auto to = args.value("--to")) {
             request.to = *to;
-        } else if (auto log = value("--compare")) {
+        } else if (auto log = args.value("--compare")) {
             request.compared.push_back(*log);
         } else if (arg == "--chart-rest") {
             request.chartRest = true;
-        } else if (auto name = value("--battery")) {
-            const auto kind = tarnwick::batteryKindNamed(*name);
-            if (!kind) {
-                std::fprintf(stderr, "tarnwick-report: unknown battery kind %s (%s)\n", name->c_str(),
-                    tarnwick::kBatteryKindChoices);
+        } else if (auto name = args.value("--battery")) {
+            const auto kind = tarnwick::batteryKindOption("tarnwick-report", *name);
+            if (!kind)
                 return 2;
-            }
             request.battery = *kind;
         } else if (arg == "--") {
-            request.logs.insert(request.logs.end(), argv + i + 1, argv + argc);
-            break;
+            const std::vector<std::string> logs = args.rest();
+            request.logs.insert(request.logs.end(), logs.begin(), logs.end());
         } else if (arg.starts_with("-") && arg != "-") {
-            std::fprintf(stderr, "tarnwick-report: %s cannot go with --report\n\n%s", argv[i], kUsage.data());
+            std::fprintf(
+                stderr, "tarnwick-report: %s cannot go with --report\n\n%s", arg.data(), kUsage.data());
             return 2;
         } else {
             request.logs.emplace_back(arg);

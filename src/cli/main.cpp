@@ -8,6 +8,7 @@
 #include "chart/ProgramPaths.h"
 #include "cli/ArchiveTool.h"
 #include "cli/PageOnlyDesktop.h"
+#include "cli/ProgramArguments.h"
 #include "cli/ReportHelper.h"
 #include "commands/FilesPutBack.h"
 #include "commands/LogCommands.h"
@@ -209,8 +210,9 @@ int main(int argc, char** argv)
     if (tarnwick::handOverReport(argc, argv))
         return 1;
     Request request;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    tarnwick::ProgramArguments args(argc, argv);
+    while (args.next()) {
+        const std::string_view arg = args.current();
         if (arg == "--help" || arg == "-h") {
             std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
             return 0;
@@ -219,17 +221,17 @@ int main(int argc, char** argv)
             std::printf("tarnwick-chart %s\n", tarnwick::kVersion);
             return 0;
         }
-        if (arg == "--folder" && i + 1 < argc) {
-            request.folder = argv[++i];
-        } else if (arg.starts_with("--folder=")) {
-            request.folder = std::string(arg.substr(9));
-        } else if ((arg == "--archive" || arg == "--import" || arg == "--from" || arg == "--to")
-            && i + 1 < argc) {
-            std::string& value = arg == "--archive" ? request.archive
-                : arg == "--import"                 ? request.card
-                : arg == "--from"                   ? request.from
-                                                    : request.to;
-            value = argv[++i];
+        constexpr bool spacedOnly = true;
+        if (auto folder = args.value("--folder")) {
+            request.folder = *folder;
+        } else if (auto archive = args.value("--archive", spacedOnly)) {
+            request.archive = *archive;
+        } else if (auto card = args.value("--import", spacedOnly)) {
+            request.card = *card;
+        } else if (auto from = args.value("--from", spacedOnly)) {
+            request.from = *from;
+        } else if (auto to = args.value("--to", spacedOnly)) {
+            request.to = *to;
         } else if (arg == "--history") {
             request.history = true;
         } else if (arg == "--chart-rest") {
@@ -238,24 +240,18 @@ int main(int argc, char** argv)
             request.events = true;
         } else if (arg == "--days") {
             request.days = true;
-        } else if (arg == "--compare" && i + 1 < argc) {
-            request.compared.emplace_back(argv[++i]);
-        } else if (arg.starts_with("--compare=")) {
-            request.compared.emplace_back(arg.substr(10));
-        } else if ((arg == "--battery" && i + 1 < argc) || arg.starts_with("--battery=")) {
-            const std::string_view name = arg == "--battery" ? std::string_view(argv[++i]) : arg.substr(10);
-            const auto kind = tarnwick::batteryKindNamed(name);
-            if (!kind) {
-                std::fprintf(stderr, "tarnwick-chart: unknown battery kind %.*s (%s)\n",
-                    static_cast<int>(name.size()), name.data(), tarnwick::kBatteryKindChoices);
+        } else if (auto log = args.value("--compare")) {
+            request.compared.push_back(*log);
+        } else if (auto name = args.value("--battery")) {
+            const auto kind = tarnwick::batteryKindOption("tarnwick-chart", *name);
+            if (!kind)
                 return 2;
-            }
             request.battery = *kind;
         } else if (arg == "--") {
-            request.logs.insert(request.logs.end(), argv + i + 1, argv + argc);
-            break;
+            const std::vector<std::string> logs = args.rest();
+            request.logs.insert(request.logs.end(), logs.begin(), logs.end());
         } else if (arg.starts_with("-") && arg != "-") {
-            std::fprintf(stderr, "tarnwick-chart: unknown option %s\n\n%s", argv[i], kUsage.data());
+            std::fprintf(stderr, "tarnwick-chart: unknown option %s\n\n%s", arg.data(), kUsage.data());
             return 2;
         } else {
             request.logs.emplace_back(arg);
