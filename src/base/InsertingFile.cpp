@@ -12,6 +12,25 @@
 
 namespace tarnwick {
 
+namespace {
+
+// All of `bytes` at `offset`; 0, else why not.
+int writeWholeAt(int fd, std::string_view bytes, off_t offset)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote
+            = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return wrote < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return 0;
+}
+
+} // namespace
+
 InsertingFile::InsertingFile(const std::string& path, off_t at, std::string end)
     : path_(path)
     , fd_(openWorkingFile(path, O_RDWR))
@@ -87,15 +106,8 @@ void InsertingFile::commit()
 
 void InsertingFile::writeAt(std::string_view bytes, off_t offset)
 {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t wrote
-            = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            fail(wrote < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(wrote);
-    }
+    if (const int err = writeWholeAt(fd_, bytes, offset))
+        fail(err);
 }
 
 void InsertingFile::placeEnd(off_t offset)
@@ -118,16 +130,7 @@ void InsertingFile::fail(int err)
 void InsertingFile::putBackAndClose()
 {
     // Rewriting bytes the file held takes no more room than they did.
-    std::size_t done = 0;
-    while (done < before_.size()) {
-        const ssize_t wrote
-            = ::pwrite(fd_, before_.data() + done, before_.size() - done, at_ + static_cast<off_t>(done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            break;
-        done += static_cast<std::size_t>(wrote);
-    }
+    writeWholeAt(fd_, before_, at_);
     [[maybe_unused]] const int cut = ::ftruncate(fd_, at_ + static_cast<off_t>(before_.size()));
     ::futimens(fd_, times_);
     ::close(fd_);
