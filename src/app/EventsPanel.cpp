@@ -169,12 +169,10 @@ void EventsPanel::setBatteryKind(BatteryKind kind)
 
 void EventsPanel::chartShown(const ShownChart& chart)
 {
+    chartReplaced();
     chart_ = chart;
     if (chart.figures) {
         // A point a day of figures holds no start, spell or charge to look for.
-        ++generation_;
-        readings_ = nullptr;
-        hasChart_ = false;
         reports_.clear();
         events_->setReports({});
         days_->setReports({});
