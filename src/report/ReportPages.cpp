@@ -46,17 +46,6 @@ std::string replaced(std::string text, std::string_view marker, std::string_view
     return text;
 }
 
-std::vector<std::string> csvFields(std::string_view line)
-{
-    std::vector<std::string> fields(1);
-    for (char c : line)
-        if (c == ',')
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    return fields;
-}
-
 class Pages {
 public:
     Pages(const Report& report, std::size_t count)
@@ -372,9 +361,9 @@ std::string reportPage(const Report& report)
     if (charted) {
         chartPage(pages);
         tablePages(pages, "Events", kEventColumns, false, a.events.size(),
-            [&](std::size_t i) { return csvFields(eventCsvLine(a.events[i], a.thresholds)); });
+            [&](std::size_t i) { return eventFields(a.events[i], a.thresholds); });
         tablePages(pages, "Days", kDayColumns, false, a.days.size(),
-            [&](std::size_t i) { return csvFields(dayCsvLine(a.days[i])); });
+            [&](std::size_t i) { return dayFields(a.days[i]); });
     }
     pages.html() += "</body></html>\n";
     return std::move(pages.html());
