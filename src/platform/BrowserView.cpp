@@ -314,19 +314,7 @@ void BrowserView::markEvents(const std::vector<pageProtocol::EventMark>& marks, 
 {
     if (!watch_.drawn)
         return;
-    QString list;
-    list.reserve(static_cast<qsizetype>(marks.size()) * 32);
-    for (const pageProtocol::EventMark& mark : marks) {
-        const auto* kind = std::find(
-            std::begin(pageProtocol::kEventKinds), std::end(pageProtocol::kEventKinds), mark.kind);
-        if (kind == std::end(pageProtocol::kEventKinds))
-            continue;
-        if (!list.isEmpty())
-            list += QLatin1Char(',');
-        list += QString::number(kind - std::begin(pageProtocol::kEventKinds)) + QLatin1Char(',')
-            + QString::number(mark.start, 'g', 17) + QLatin1Char(',') + QString::number(mark.end, 'g', 17);
-    }
-    callChart(QStringLiteral("setEventMarks([%1], %2)").arg(list).arg(series));
+    callChart(pageProtocol::eventMarksCall(marks, series));
 }
 
 bool BrowserView::waitForChart(int timeoutMs)

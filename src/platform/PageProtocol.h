@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 /// What the chart page and the browser view say to each other. The chart script publishes
 /// attributes on the page's root element (their names match web/src/pageProtocol.js); the
@@ -88,6 +91,24 @@ struct EventMark {
 inline QString qText(std::string_view name)
 {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+/// The chart's call that marks `marks` on series `series` (0 the chart's own): each mark as
+/// its kind's place in kEventKinds, its start and its end; marks of another kind are left out.
+inline QString eventMarksCall(const std::vector<EventMark>& marks, int series)
+{
+    QString list;
+    list.reserve(static_cast<qsizetype>(marks.size()) * 32);
+    for (const EventMark& mark : marks) {
+        const auto* kind = std::find(std::begin(kEventKinds), std::end(kEventKinds), mark.kind);
+        if (kind == std::end(kEventKinds))
+            continue;
+        if (!list.isEmpty())
+            list += QLatin1Char(',');
+        list += QString::number(kind - std::begin(kEventKinds)) + QLatin1Char(',')
+            + QString::number(mark.start, 'g', 17) + QLatin1Char(',') + QString::number(mark.end, 'g', 17);
+    }
+    return QStringLiteral("setEventMarks([%1], %2)").arg(list).arg(series);
 }
 
 /// The query that ties a page's address to navigation `generation`.

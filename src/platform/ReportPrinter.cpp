@@ -164,23 +164,13 @@ ReportPrinter::ReportPrinter(const std::string& programFolder, const Report& rep
     for (const auto& [name, bytes] : reportColumnsFiles(report))
         e.files.files[QString::fromStdString(name)] = { "application/octet-stream", qBytes(bytes) };
     // Each series' own marks, the first's as series 0.
-    std::vector<const ReportSeries*> all { &report };
-    for (const ReportSeries& series : report.compared)
-        all.push_back(&series);
+    const std::vector<const ReportSeries*> all = allSeries(report);
     for (std::size_t k = 0; k < all.size(); ++k) {
-        QString marks;
-        for (const BatteryEvent& event : all[k]->analysis.events) {
-            const auto* kind = std::find(std::begin(pageProtocol::kEventKinds),
-                std::end(pageProtocol::kEventKinds), eventKindName(event.kind));
-            if (kind == std::end(pageProtocol::kEventKinds))
-                continue;
-            if (!marks.isEmpty())
-                marks += QLatin1Char(',');
-            marks += QString::number(kind - std::begin(pageProtocol::kEventKinds)) + QLatin1Char(',')
-                + QString::number(event.start, 'g', 17) + QLatin1Char(',')
-                + QString::number(event.end, 'g', 17);
-        }
-        e.marks += QStringLiteral("c.setEventMarks([%1], %2); ").arg(marks).arg(k);
+        std::vector<pageProtocol::EventMark> marks;
+        for (const BatteryEvent& event : all[k]->analysis.events)
+            marks.push_back({ eventKindName(event.kind), event.start, event.end });
+        e.marks += QStringLiteral("c.") + pageProtocol::eventMarksCall(marks, static_cast<int>(k))
+            + QStringLiteral("; ");
     }
 
     e.profile.setUrlRequestInterceptor(&e.interceptor);

@@ -48,4 +48,13 @@ struct Report : ReportSeries {
     Paper paper = Paper::a4;
 };
 
+/// The report's series in the chart's order: its own first, then those compared.
+inline std::vector<const ReportSeries*> allSeries(const Report& report)
+{
+    std::vector<const ReportSeries*> all { &report };
+    for (const ReportSeries& series : report.compared)
+        all.push_back(&series);
+    return all;
+}
+
 } // namespace tarnwick

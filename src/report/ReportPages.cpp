@@ -208,14 +208,6 @@ std::size_t linesOf(const std::vector<std::string>& sentences)
     return lines;
 }
 
-std::vector<const ReportSeries*> allSeries(const Report& report)
-{
-    std::vector<const ReportSeries*> all { &report };
-    for (const ReportSeries& series : report.compared)
-        all.push_back(&series);
-    return all;
-}
-
 // The first pages of a report of series compared: the chart's span and the series, then
 // each series with its span, battery, logs and verdicts. A series that does not fit on what
 // is left of a page starts the next.

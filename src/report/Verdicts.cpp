@@ -169,10 +169,7 @@ std::string spanText(const ReportSeries& series)
 
 std::string chartSpanText(const Report& report)
 {
-    std::vector<const ReportSeries*> all { &report };
-    for (const ReportSeries& series : report.compared)
-        all.push_back(&series);
-    return spanOf(all);
+    return spanOf(allSeries(report));
 }
 
 std::vector<std::string> verdicts(const ReportSeries& report)
