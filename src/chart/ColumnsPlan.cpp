@@ -183,10 +183,6 @@ void planSteps(ColumnsEncoding& encoding, ColumnsFindings& found, ColumnSpans co
     }
 }
 
-} // namespace
-
-namespace {
-
 // What the readings [begin, end) allow, on up to `threads` threads.
 StretchPlan planReadings(
     ColumnSpans columns, std::size_t begin, std::size_t end, double base, unsigned threads)
