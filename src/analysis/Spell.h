@@ -208,8 +208,8 @@ private:
     double nearMs_ = 0; // on its side, within the margin of the threshold since it was last further
     double nearLast_ = kNotYet;
     bool nearOn_ = false;
-    bool sustainedOn_
-        = false; // on its side for kSagLongestMs on end, or within the margin as long as a spell
+    // On its side for kSagLongestMs on end, or within the margin as long as a spell must last.
+    bool sustainedOn_ = false;
     bool lifted_ = false; // charged since then: a surface charge lifts the volts for hours
     bool afterStart_ = false;
     double extreme_ = 0;
