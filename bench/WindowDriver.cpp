@@ -122,6 +122,48 @@ void waitForOutcome(TForm1& form, WindowWatch& watch, const QElapsedTimer& clock
     outcome.idleAtEnd = QApplication::overrideCursor() == nullptr;
 }
 
+// The memory peaks since the sampler's reset, and the program's own.
+void notePeaks(Outcome& outcome, MemorySampler& sampler)
+{
+    outcome.peaks = sampler.peaks();
+    outcome.ownPeak = ownPeakRss();
+}
+
+// One chart begun straight from the window's side, with no dialog to answer: the clock, the
+// memory and the watch set at the start, then the wait for the drawn chart or an error box.
+class Measurement {
+    MemorySampler& sampler_; // first: begin() resets it before the watch starts
+
+public:
+    explicit Measurement(MemorySampler& sampler)
+        : sampler_(sampler)
+        , start(begin())
+        , watch_(clock, outcome)
+    {
+    }
+    Outcome finish(TForm1& form, int timeoutMs)
+    {
+        waitForOutcome(form, watch_, clock, start, timeoutMs, outcome);
+        notePeaks(outcome, sampler_);
+        return outcome;
+    }
+
+    Outcome outcome;
+    QElapsedTimer clock;
+    const qint64 start;
+
+private:
+    qint64 begin()
+    {
+        clock.start();
+        sampler_.reset();
+        outcome.ownBefore = ownRss();
+        return clock.nsecsElapsed();
+    }
+
+    WindowWatch watch_;
+};
+
 // Answers the window's open dialog once, as soon as it shows: types `name` into its name box
 // (replacing any file picked in the list) and accepts.
 class OpenDialogAnswer : public QObject {
@@ -212,51 +254,32 @@ Outcome throughMenu(
         waitForOutcome(form, watch, clock, accepted, timeoutMs, outcome);
     else
         outcome.total = outcome.build;
-    outcome.peaks = sampler.peaks();
-    outcome.ownPeak = ownPeakRss();
+    notePeaks(outcome, sampler);
     return outcome;
 }
 
 Outcome chartFromOutside(
     TForm1& form, MemorySampler& sampler, const QStringList& logs, bool ontoChart, int timeoutMs)
 {
-    Outcome outcome;
-    QElapsedTimer clock;
-    clock.start();
-    sampler.reset();
-    outcome.ownBefore = ownRss();
-    const qint64 start = clock.nsecsElapsed();
-    WindowWatch watch(clock, outcome);
+    Measurement m(sampler);
     // The build's end: the status line names the last log (or an error box showed).
     QTimer buildEnd;
     const QString last = logs.back();
     QObject::connect(&buildEnd, &QTimer::timeout, [&] {
-        if (outcome.build == 0 && form.statusLine().endsWith(last) && form.mnuOpen->isEnabled())
-            outcome.build = secondsSince(clock, start);
+        if (m.outcome.build == 0 && form.statusLine().endsWith(last) && form.mnuOpen->isEnabled())
+            m.outcome.build = secondsSince(m.clock, m.start);
     });
     buildEnd.start(1);
     form.queueOutsideLogs(logs, ontoChart);
-    waitForOutcome(form, watch, clock, start, timeoutMs, outcome);
-    outcome.peaks = sampler.peaks();
-    outcome.ownPeak = ownPeakRss();
-    return outcome;
+    return m.finish(form, timeoutMs);
 }
 
 // A page loaded straight into the window's browser view, as the floor of the chart's cost.
 Outcome loadPage(TForm1& form, MemorySampler& sampler, const std::string& page, int timeoutMs)
 {
-    Outcome outcome;
-    QElapsedTimer clock;
-    clock.start();
-    sampler.reset();
-    outcome.ownBefore = ownRss();
-    const qint64 start = clock.nsecsElapsed();
-    WindowWatch watch(clock, outcome);
+    Measurement m(sampler);
     form.WebBrowser1->navigate(page);
-    waitForOutcome(form, watch, clock, start, timeoutMs, outcome);
-    outcome.peaks = sampler.peaks();
-    outcome.ownPeak = ownPeakRss();
-    return outcome;
+    return m.finish(form, timeoutMs);
 }
 
 // Lets the browser settle and drop the last page's memory before the next measurement.

@@ -58,23 +58,20 @@ void kindFitPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Both passes over the same logs and threads; threads 0: one per core, as the window runs it.
+void readingsAndThreads(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({ "readings", "threads" })
+        ->Args({ 1'000'000, 0 })
+        ->Args({ 10'000'000, 0 })
+        ->Args({ 10'000'000, 1 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 } // namespace
 
-// threads 0: one per core, as the window runs it.
-BENCHMARK(analyse)
-    ->ArgNames({ "readings", "threads" })
-    ->Args({ 1'000'000, 0 })
-    ->Args({ 10'000'000, 0 })
-    ->Args({ 10'000'000, 1 })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-BENCHMARK(kindFitPass)
-    ->ArgNames({ "readings", "threads" })
-    ->Args({ 1'000'000, 0 })
-    ->Args({ 10'000'000, 0 })
-    ->Args({ 10'000'000, 1 })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(analyse)->Apply(readingsAndThreads);
+BENCHMARK(kindFitPass)->Apply(readingsAndThreads);
 
 BENCHMARK_MAIN();

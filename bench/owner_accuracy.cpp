@@ -160,36 +160,29 @@ void printRow(const std::string& owner, const std::string& kind, const std::stri
         ratio(s.missingDaysShown, s.missingDays).c_str());
 }
 
+// Every count of a score, pooled by summing; the resting errors are gathered whole.
+constexpr int OwnerScore::*kCounts[] = { &OwnerScore::startsPlanted, &OwnerScore::startsFound,
+    &OwnerScore::startsTrue, &OwnerScore::startsRecalled, &OwnerScore::startsMisrated,
+    &OwnerScore::failedPlanted, &OwnerScore::failedFound, &OwnerScore::restingWithoutRest,
+    &OwnerScore::restingMissed, &OwnerScore::overPlanted, &OwnerScore::overFound, &OwnerScore::overStray,
+    &OwnerScore::glitches, &OwnerScore::glitchAsStart, &OwnerScore::glitchAsLowest, &OwnerScore::glitchFound,
+    &OwnerScore::missingDays, &OwnerScore::missingDaysShown };
+constexpr SpellScore OwnerScore::*kSpells[] = { &OwnerScore::low, &OwnerScore::charge };
+constexpr int SpellScore::*kSpellCounts[]
+    = { &SpellScore::spells, &SpellScore::extra, &SpellScore::missed, &SpellScore::stray };
+
 OwnerScore pooled(const std::vector<Named>& scores)
 {
     OwnerScore sum;
     for (const Named& n : scores) {
         const OwnerScore& s = n.score;
-        sum.startsPlanted += s.startsPlanted;
-        sum.startsFound += s.startsFound;
-        sum.startsTrue += s.startsTrue;
-        sum.startsRecalled += s.startsRecalled;
-        sum.startsMisrated += s.startsMisrated;
-        sum.failedPlanted += s.failedPlanted;
-        sum.failedFound += s.failedFound;
-        for (auto [into, from] : { std::pair { &sum.low, &s.low }, std::pair { &sum.charge, &s.charge } }) {
-            into->spells += from->spells;
-            into->extra += from->extra;
-            into->missed += from->missed;
-            into->stray += from->stray;
+        for (int OwnerScore::*count : kCounts)
+            sum.*count += s.*count;
+        for (SpellScore OwnerScore::*spell : kSpells) {
+            for (int SpellScore::*count : kSpellCounts)
+                (sum.*spell).*count += (s.*spell).*count;
         }
         sum.restingErrors.insert(sum.restingErrors.end(), s.restingErrors.begin(), s.restingErrors.end());
-        sum.restingWithoutRest += s.restingWithoutRest;
-        sum.restingMissed += s.restingMissed;
-        sum.overPlanted += s.overPlanted;
-        sum.overFound += s.overFound;
-        sum.overStray += s.overStray;
-        sum.glitches += s.glitches;
-        sum.glitchAsStart += s.glitchAsStart;
-        sum.glitchAsLowest += s.glitchAsLowest;
-        sum.glitchFound += s.glitchFound;
-        sum.missingDays += s.missingDays;
-        sum.missingDaysShown += s.missingDaysShown;
     }
     return sum;
 }

@@ -5,15 +5,6 @@
 namespace tarnwick::owners {
 namespace {
 
-constexpr long kDay = PlanBuilder::kDay;
-constexpr long kHour = 3600;
-constexpr long kMinute = 60;
-
-long at(int day, double hour)
-{
-    return day * kDay + static_cast<long>(hour * kHour);
-}
-
 // Commutes on weekdays, errands at the weekend; twice a week an engine stop on the way
 // (a drop-off, a fuel stop).
 Plan dailyCar(std::uint64_t seed, int days)

@@ -75,4 +75,14 @@ private:
     Plan plan_;
 };
 
+/// The plan's clock, in seconds from the month's first midnight.
+inline constexpr long kDay = PlanBuilder::kDay;
+inline constexpr long kHour = 3600;
+inline constexpr long kMinute = 60;
+/// The second at `hour` (a fraction of an hour allowed) of `day`.
+inline long at(int day, double hour)
+{
+    return day * kDay + static_cast<long>(hour * kHour);
+}
+
 } // namespace tarnwick::owners

@@ -8,15 +8,6 @@
 namespace tarnwick::owners {
 namespace {
 
-constexpr long kDay = PlanBuilder::kDay;
-constexpr long kHour = 3600;
-constexpr long kMinute = 60;
-
-long at(int day, double hour)
-{
-    return day * kDay + static_cast<long>(hour * kHour);
-}
-
 // To work and back on weekdays, an errand or two at the weekend; `onDrive` hears of each drive.
 void commute(
     PlanBuilder& b, const std::function<Engine(int)>& engineOn,
