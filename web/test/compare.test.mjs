@@ -2,23 +2,14 @@
 // each from a columns file of its own, on one time axis.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { batteryVoltage, readings } from '../scripts/chart-page.mjs';
+import { batteryVoltage, openChartPage, readings } from '../scripts/chart-page.mjs';
 import { pageSession } from '../scripts/page-session.mjs';
 import { comparedColors } from '../src/seriesList.js';
 
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
 const pages = pageSession({ serve: true });
 
-async function open(path) {
-  const context = await pages.browser.newContext({ viewport: { width: 1100, height: 520 } });
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-  await page.goto(pages.base + path);
-  await page.waitForFunction(() => document.documentElement.dataset.chart, null, { timeout: 20000 });
-  return { page, context, problems };
-}
+const open = (path) => openChartPage(pages.browser, pages.base + path, { timeout: 20000 });
 
 // Pixels of the plot's canvas within a few steps of the colour `css`.
 const inkOf = (page, css) =>
