@@ -130,36 +130,38 @@ describe('marks on the chart', () => {
       });
     const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
     assert.deepEqual(await key(), [], 'no key before marks');
+    // Each case: the marks handed over, then the key's entries as it must show them.
     const cases = [
       [
         [kind('charge'), T0, T0 + 600_000, kind('crank'), T0 + 10, T0 + 20, kind('charge'), T0 + 9e5, T0 + 1e6],
-        ['crank', 'charge'],
+        [
+          ['engine start', 'crank'],
+          ['charge', 'charge'],
+        ],
       ],
       [
         [kind('gap'), T0, T0 + 1, kind('low'), T0, T0 + 1, kind('flat'), T0, T0 + 1],
-        ['flat', 'low', 'gap'],
+        [
+          ['flat', 'flat'],
+          ['low', 'low'],
+          ['gap', 'gap'],
+        ],
       ],
       [
         [kind('glitch'), T0, T0, kind('overvoltage'), T0, T0 + 60_000, kind('failed-start'), T0, T0 + 9],
-        ['failed-start', 'overvoltage', 'glitch'],
+        [
+          ['failed start', 'failed-start'],
+          ['over-voltage', 'overvoltage'],
+          ['glitch', 'glitch'],
+        ],
       ],
       [[], []],
     ];
-    const names = {
-      crank: 'engine start',
-      flat: 'flat',
-      low: 'low',
-      charge: 'charge',
-      gap: 'gap',
-      'failed-start': 'failed start',
-      overvoltage: 'over-voltage',
-      glitch: 'glitch',
-    };
-    for (const [flat, kinds] of cases) {
+    for (const [flat, entries] of cases) {
       await page.evaluate((f) => $('#container').highcharts().setEventMarks(f), flat);
       assert.deepEqual(
         await key(),
-        kinds.map((k) => [names[k], rgb(markColors[k])]),
+        entries.map(([name, k]) => [name, rgb(markColors[k])]),
         JSON.stringify(flat),
       );
     }
