@@ -4,6 +4,7 @@
 #include "ModalDriver.h"
 #include "QtTestSupport.h"
 #include "ViewDriver.h"
+#include "WindowFixture.h"
 #include "app/EventsPanel.h"
 #include "app/ReportTableModel.h"
 #include "app/Unit1.h"
@@ -121,13 +122,11 @@ void CompareTest::secondLoggersLogIsASeriesOfItsOwn()
         kWaitMs);
 
     // Choosing its row zooms onto it, and the readout follows for both series.
-    QSignalSpy chosen(panel, &tarnwick::EventsPanel::spanChosen);
-    QSignalSpy shown(view, &tarnwick::BrowserView::spanShown);
-    panel->eventsView()->selectRow(0);
-    QTRY_COMPARE(chosen.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWaitMs);
+    std::pair<double, double> asked;
+    chooseEventRow(*panel, *view, 0, asked);
+    if (QTest::currentTestFailed())
+        return;
     const auto [from, to] = view->shownSpan();
-    QCOMPARE(from, chosen[0][0].toDouble());
     QVERIFY(from < events.span(0).first && to > events.span(0).second);
     QVERIFY2(to - from < 700'000, qPrintable(QString::number(to - from)));
     // 400 s of the low spell and 100 s either side, the first series' readings of the same.

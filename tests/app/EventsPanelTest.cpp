@@ -4,6 +4,7 @@
 #include "KnownEventLogs.h"
 #include "QtTestSupport.h"
 #include "ViewDriver.h"
+#include "WindowFixture.h"
 #include "app/ReportTableModel.h"
 #include "app/Unit1.h"
 #include "platform/BrowserView.h"
@@ -91,17 +92,7 @@ private:
     // Charts `log` in a new window and waits for the panel's lists.
     std::unique_ptr<TForm1> chartedWindow(const std::string& log)
     {
-        auto form = std::make_unique<TForm1>(programDir_->path().toStdString());
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            return nullptr;
-        const QString path = programDir_->filePath(QStringLiteral("LOG0001.CSV"));
-        writeBytes(path, log);
-        QSignalSpy analysed(form->eventsPanel(), &tarnwick::EventsPanel::analysed);
-        form->queueOutsideLogs({ path });
-        if (!analysed.wait(kWaitMs))
-            return nullptr;
-        return form;
+        return tarnwick::testing::chartedWindow(*programDir_, log, false);
     }
 
     QTemporaryDir settingsDir_;
@@ -188,14 +179,12 @@ void EventsPanelTest::chosenRowIsZoomedOntoAndEventsAreMarked()
         kWaitMs);
 
     // Choosing the second crank's row shows its few seconds, margin and all, in the chart.
-    QSignalSpy chosen(panel, &tarnwick::EventsPanel::spanChosen);
-    QSignalSpy shown(view, &tarnwick::BrowserView::spanShown);
-    panel->eventsView()->selectRow(1);
-    QTRY_COMPARE(chosen.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWaitMs);
+    std::pair<double, double> asked;
+    chooseEventRow(*panel, *view, 1, asked);
+    if (QTest::currentTestFailed())
+        return;
     const auto [from, to] = view->shownSpan();
-    QCOMPARE(from, chosen[0][0].toDouble());
-    QCOMPARE(to, chosen[0][1].toDouble());
+    QCOMPARE(to, asked.second);
     QVERIFY(from < panel->events().span(1).first && to > panel->events().span(1).second);
     QVERIFY2(to - from < 60'000, qPrintable(QString::number(to - from)));
     // The readout follows: only the readings of that stretch.
@@ -205,7 +194,7 @@ void EventsPanelTest::chosenRowIsZoomedOntoAndEventsAreMarked()
     // the whole log.
     QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
     surface->setFocus();
-    shown.clear();
+    QSignalSpy shown(view, &tarnwick::BrowserView::spanShown);
     QTest::keyClick(surface, Qt::Key_PageUp);
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWaitMs);
     QCOMPARE(view->shownSpan().second, from);

@@ -4,6 +4,7 @@
 #include "GeneratedLog.h"
 #include "QtTestSupport.h"
 #include "ViewDriver.h"
+#include "WindowFixture.h"
 #include "app/EventsPanel.h"
 #include "app/PanelPlace.h"
 #include "app/Unit1.h"
@@ -25,7 +26,6 @@ using tarnwick::TForm1;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
 // The navigator's frame and the scrollbar's thumb, as the chart's style sheet colours them.
 constexpr QRgb kMaskBorder = 0xB2B1B6;
 constexpr QRgb kScrollThumb = 0xBFC8D1;
@@ -117,23 +117,10 @@ private slots:
 private:
     std::unique_ptr<TForm1> chartedWindow()
     {
-        auto form = std::make_unique<TForm1>(programDir_->path().toStdString());
-        form->showCentred();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            return nullptr;
-        const QString path = programDir_->filePath(QStringLiteral("LOG0001.CSV"));
         using tarnwick::test::GeneratedLog;
-        writeBytes(path,
-            GeneratedLog(1, 6, 2024, 8, 0, 0)
-                .hold(12.6, 1800)
-                .hold(kLowestVolts, 20)
-                .hold(12.6, 1800)
-                .text());
-        QSignalSpy analysed(form->eventsPanel(), &tarnwick::EventsPanel::analysed);
-        form->queueOutsideLogs({ path });
-        if (!analysed.wait(kWaitMs))
-            return nullptr;
-        return form;
+        return tarnwick::testing::chartedWindow(*programDir_,
+            GeneratedLog(1, 6, 2024, 8, 0, 0).hold(12.6, 1800).hold(kLowestVolts, 20).hold(12.6, 1800).text(),
+            true);
     }
 
     QTemporaryDir settingsDir_;

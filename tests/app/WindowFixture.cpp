@@ -1,16 +1,49 @@
 #include "WindowFixture.h"
 
 #include "QtTestSupport.h"
+#include "app/EventsPanel.h"
 #include "app/Unit1.h"
 #include "platform/BrowserView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 #include <cstdio>
 
 namespace tarnwick::testing {
+
+std::unique_ptr<TForm1> chartedWindow(
+    const QTemporaryDir& programFolder, const std::string& log, bool centred)
+{
+    auto form = std::make_unique<TForm1>(programFolder.path().toStdString());
+    if (centred)
+        form->showCentred();
+    else
+        form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    const QString path = programFolder.filePath(QStringLiteral("LOG0001.CSV"));
+    writeBytes(path, log);
+    QSignalSpy analysed(form->eventsPanel(), &EventsPanel::analysed);
+    form->queueOutsideLogs({ path });
+    if (!analysed.wait(kChartWaitMs))
+        return nullptr;
+    return form;
+}
+
+void chooseEventRow(EventsPanel& panel, BrowserView& view, int row, std::pair<double, double>& asked)
+{
+    QSignalSpy chosen(&panel, &EventsPanel::spanChosen);
+    QSignalSpy shown(&view, &BrowserView::spanShown);
+    panel.eventsView()->selectRow(row);
+    QTRY_COMPARE(chosen.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kChartWaitMs);
+    asked = { chosen[0][0].toDouble(), chosen[0][1].toDouble() };
+    QCOMPARE(view.shownSpan().first, asked.first);
+}
 
 bool WindowFixture::makeProgramFolder()
 {

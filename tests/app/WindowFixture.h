@@ -1,7 +1,8 @@
 #pragma once
 
 // What the window tests share: a program folder of each test's own for the window to work
-// in, and a card of small logs beside it, both made afresh for each test.
+// in, and a card of small logs beside it, both made afresh for each test; a window with a log
+// charted and its events listed, and the choice of an event's row.
 
 #include <QObject>
 #include <QString>
@@ -10,14 +11,28 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tarnwick {
+class BrowserView;
+class EventsPanel;
 class TForm1;
-}
+} // namespace tarnwick
 
 namespace tarnwick::testing {
 
 inline constexpr int kChartWaitMs = 30000;
+
+/// A new window over `programFolder`, shown (centred on the screen when asked), with `log`
+/// charted from "<programFolder>/LOG0001.CSV" and the events panel's lists made; null when the
+/// window was not exposed or the lists did not come.
+std::unique_ptr<TForm1> chartedWindow(
+    const QTemporaryDir& programFolder, const std::string& log, bool centred);
+
+/// Chooses `row` of the panel's events list and waits for the one span it asks for, put in
+/// `asked`, and for the chart to show a span starting there. A failure fails the test: check
+/// QTest::currentTestFailed() after.
+void chooseEventRow(EventsPanel& panel, BrowserView& view, int row, std::pair<double, double>& asked);
 
 /// A program folder for each test, and a card when asked for.
 class WindowFixture : public QObject {

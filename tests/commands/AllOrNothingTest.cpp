@@ -38,15 +38,6 @@ public:
     std::size_t stopAt = 0;
 };
 
-std::size_t points(const std::string& page)
-{
-    std::size_t count = 0;
-    for (std::size_t at = page.find("[Date.UTC("); at != std::string::npos;
-         at = page.find("[Date.UTC(", at + 1))
-        ++count;
-    return count;
-}
-
 class AllOrNothingTest : public CommandsTest {
 protected:
     void SetUp() override

@@ -9,15 +9,6 @@ namespace {
 
 constexpr const char* kGood = "21/02/2020 14:05:30,12.64\r\n21/02/2020 14:05:31,12.63\r\n";
 
-std::size_t points(const std::string& page)
-{
-    std::size_t count = 0;
-    for (std::size_t at = page.find("[Date.UTC("); at != std::string::npos;
-         at = page.find("[Date.UTC(", at + 1))
-        ++count;
-    return count;
-}
-
 class ChartRestTest : public CommandsTest { };
 
 TEST_F(ChartRestTest, DamagedLogs)

@@ -117,5 +117,15 @@ inline std::string readings(int count)
     return text;
 }
 
+// The points of a chart page's series: one "[Date.UTC(" each.
+inline std::size_t points(const std::string& page)
+{
+    std::size_t count = 0;
+    for (std::size_t at = page.find("[Date.UTC("); at != std::string::npos;
+         at = page.find("[Date.UTC(", at + 1))
+        ++count;
+    return count;
+}
+
 constexpr const char* kLogA = "Date Time,Volts\r\n21/02/2020 14:05:30,12.64\r\n21/02/2020 14:06:30,12.63\r\n";
 constexpr const char* kLogB = "Date Time,Volts\r\n22/02/2020 08:00:00,12.50\r\n";

@@ -369,14 +369,17 @@ export function batteryVoltage(i) {
   return 12.6 + x + noise;
 }
 
-/** Opens a page in a fresh context of browser and waits for the chart's signal; page errors are collected. */
-export async function openChartPage(browser, url, { viewport = { width: 1100, height: 520 } } = {}) {
+/**
+ * Opens a page in a fresh context of browser and waits for the chart's signal, `timeout` ms at
+ * the most; page errors are collected.
+ */
+export async function openChartPage(browser, url, { viewport = { width: 1100, height: 520 }, timeout = 60000 } = {}) {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
   page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
   await page.goto(url);
-  await page.waitForFunction(() => document.documentElement.dataset.chart, null, { timeout: 60000 });
+  await page.waitForFunction(() => document.documentElement.dataset.chart, null, { timeout });
   return { page, context, problems, state: await page.evaluate(() => document.documentElement.dataset.chart) };
 }

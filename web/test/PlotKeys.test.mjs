@@ -1,26 +1,19 @@
 // Getting around the chart without the navigator: the keys, the wheel's notches, the box zoom
 // and the hint that tells of it, in the page as Chromium draws it.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { PageFolder, chartPageHtml, launchBrowser, openChartPage, readings, seriesText } from '../scripts/chart-page.mjs';
+import { describe, it } from 'node:test';
+import { chartPageHtml, openChartPage, readings, seriesText } from '../scripts/chart-page.mjs';
+import { pageSession } from '../scripts/page-session.mjs';
 import { keyedWindow } from '../src/PlotKeys.js';
 import { NOTCH_FACTOR, wheelFactor } from '../src/PlotMouse.js';
 
 const DAY0 = Date.UTC(2020, 1, 21);
-let browser;
-let folder;
 let dayPage;
-
-before(async () => {
-  folder = await PageFolder.create();
-  browser = await launchBrowser();
-  const day = readings(86400, (i) => 12.5 + Math.sin(i / 3000) * 0.5, DAY0);
-  dayPage = await folder.write(await chartPageHtml(seriesText(day)));
-});
-
-after(async () => {
-  await browser?.close();
-  await folder?.remove();
+const pages = pageSession({
+  prepare: async ({ folder }) => {
+    const day = readings(86400, (i) => 12.5 + Math.sin(i / 3000) * 0.5, DAY0);
+    dayPage = await folder.write(await chartPageHtml(seriesText(day)));
+  },
 });
 
 const extremes = (page) => page.evaluate(() => $('#container').highcharts().xAxis[0].getExtremes());
@@ -51,7 +44,7 @@ describe('keys', () => {
   });
 
   it('zoom, pan and page the chart, kept inside the log; typing with Ctrl does nothing', async () => {
-    const { page, context, problems } = await openChartPage(browser, dayPage);
+    const { page, context, problems } = await openChartPage(pages.browser, dayPage);
     const full = await extremes(page);
     const hour = 3600_000;
     await setView(page, DAY0 + 10 * hour, DAY0 + 12 * hour);
@@ -97,7 +90,7 @@ describe('the wheel', () => {
   });
 
   it('takes a day to a two-minute view in ten notches, around the pointer', async () => {
-    const { page, context } = await openChartPage(browser, dayPage);
+    const { page, context } = await openChartPage(pages.browser, dayPage);
     const { x, y } = await plotMiddle(page);
     const at = await extremes(page);
     const middle = (at.min + at.max) / 2;
@@ -116,7 +109,7 @@ describe('the wheel', () => {
 
 describe('box zoom', () => {
   it('is told in a hint the first time the pointer comes over a chart, and Shift+drag zooms', async () => {
-    const { page, context } = await openChartPage(browser, dayPage);
+    const { page, context } = await openChartPage(pages.browser, dayPage);
     const { x, y, r } = await plotMiddle(page);
     const hint = page.locator('.tw-hint');
     assert.equal(await hint.count(), 0, 'no hint before the pointer comes');
@@ -160,8 +153,11 @@ describe('box zoom', () => {
 
   it('is never covered by the tooltip of the reading under the pointer', async () => {
     // Readings along the top of the plot but for one dip, so their tooltips come up by the hint.
-    const high = await folder.write(await chartPageHtml(seriesText(readings(3600, (i) => (i === 1800 ? 11 : 13), DAY0))), 'high.htm');
-    const { page, context } = await openChartPage(browser, high);
+    const high = await pages.folder.write(
+      await chartPageHtml(seriesText(readings(3600, (i) => (i === 1800 ? 11 : 13), DAY0))),
+      'high.htm',
+    );
+    const { page, context } = await openChartPage(pages.browser, high);
     const { r } = await plotMiddle(page);
     await page.mouse.move(r.left + 5, r.top + r.height / 2);
     await page.locator('.tw-hint').waitFor({ state: 'visible' });

@@ -1,32 +1,22 @@
 // Chart pages from the built-in template, loaded in headless Chromium.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { PageFolder, batteryVoltage, chartPageHtml, launchBrowser, readings, seriesText } from '../scripts/chart-page.mjs';
+import { describe, it } from 'node:test';
+import { batteryVoltage, chartPageHtml, readings, seriesText } from '../scripts/chart-page.mjs';
+import { pageSession } from '../scripts/page-session.mjs';
 
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
-let browser;
-let folder;
-
-before(async () => {
-  folder = await PageFolder.create();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await folder?.remove();
-});
+const pages = pageSession();
 
 /** Opens a page and waits for the chart's signal; collects errors and any network request. */
 async function open(html, { viewport = { width: 1100, height: 520 }, timezoneId } = {}) {
-  const context = await browser.newContext({ viewport, timezoneId });
+  const context = await pages.browser.newContext({ viewport, timezoneId });
   const page = await context.newPage();
   const problems = [];
   const requests = [];
   page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
   page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
   page.on('request', (r) => !r.url().startsWith('file:') && requests.push(r.url()));
-  await page.goto(await folder.write(html));
+  await page.goto(await pages.folder.write(html));
   await page.waitForFunction(() => document.documentElement.dataset.chart, null, { timeout: 60000 });
   const state = await page.evaluate(() => document.documentElement.dataset.chart);
   return { page, context, problems, requests, state };

@@ -3,35 +3,14 @@
 import assert from 'node:assert/strict';
 import { writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import {
-  PageFolder,
-  batteryVoltage,
-  chartPageHtml,
-  columnsBytes,
-  columnsReference,
-  launchBrowser,
-  readings,
-  seriesText,
-} from '../scripts/chart-page.mjs';
+import { describe, it } from 'node:test';
+import { batteryVoltage, chartPageHtml, columnsBytes, columnsReference, readings, seriesText } from '../scripts/chart-page.mjs';
+import { pageSession } from '../scripts/page-session.mjs';
 import { parseColumns } from '../src/columns.js';
 import { seriesFromColumns } from '../src/series.js';
 
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
-let browser;
-let folder;
-let base;
-
-before(async () => {
-  folder = await PageFolder.create();
-  base = await folder.serve();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await folder?.remove();
-});
+const pages = pageSession({ serve: true });
 
 // Notes, in the page, what the plot canvases hold at the moment the page says "drawn".
 function watchDrawn() {
@@ -52,13 +31,13 @@ function watchDrawn() {
 }
 
 async function open(path, viewport = { width: 1100, height: 520 }) {
-  const context = await browser.newContext({ viewport });
+  const context = await pages.browser.newContext({ viewport });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
   page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
   await page.addInitScript(watchDrawn);
-  await page.goto(base + path);
+  await page.goto(pages.base + path);
   await page.waitForFunction(() => window.__atDrawn, null, { timeout: 20000 });
   const atDrawn = await page.evaluate(() => window.__atDrawn);
   return { page, context, problems, atDrawn };
@@ -80,7 +59,7 @@ const state = (page) =>
   });
 
 async function literalPage(log) {
-  const url = await folder.write(await chartPageHtml(seriesText(log)));
+  const url = await pages.folder.write(await chartPageHtml(seriesText(log)));
   return url.slice(url.lastIndexOf('/') + 1);
 }
 
@@ -93,7 +72,7 @@ describe('chart page with the readings as columns', () => {
 
   it('draws what the literal page of the same readings draws, before and after a zoom', async () => {
     const literal = await open(await literalPage(log));
-    const columns = await open(await folder.columnsChart(log));
+    const columns = await open(await pages.folder.columnsChart(log));
     for (const side of [literal, columns]) {
       assert.equal(side.atDrawn.state, 'drawn');
       assert.deepEqual(side.problems, []);
@@ -154,7 +133,7 @@ describe('chart page with the readings as columns', () => {
       assert.ok(bytes.length > 1 << 20, 'past the first request');
       const { t, v, known } = parseColumns(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
       const whole = seriesFromColumns(t, v, known);
-      const { page, context, problems, atDrawn } = await open(await folder.columnsChart(bytes));
+      const { page, context, problems, atDrawn } = await open(await pages.folder.columnsChart(bytes));
       assert.equal(atDrawn.state, 'drawn');
       assert.deepEqual(problems, []);
       // The readings' bits, summed up in the page: a million readings are slow to hand over.
@@ -175,7 +154,7 @@ describe('chart page with the readings as columns', () => {
   }
 
   it('draws an empty columns file as an empty chart', async () => {
-    const { page, context, problems, atDrawn } = await open(await folder.columnsChart([]));
+    const { page, context, problems, atDrawn } = await open(await pages.folder.columnsChart([]));
     assert.equal(atDrawn.state, 'drawn');
     assert.equal(atDrawn.readout, '0 readings');
     assert.deepEqual(problems, []);
@@ -200,8 +179,8 @@ describe('chart page with the readings as columns', () => {
     it(`reports ${name} as an error with the reason`, async () => {
       // Without bytes, the page alone in a folder with no columns file beside it.
       const path = bytes
-        ? await folder.columnsChart(bytes)
-        : (await folder.write(await chartPageHtml(columnsReference))).split('/').pop();
+        ? await pages.folder.columnsChart(bytes)
+        : (await pages.folder.write(await chartPageHtml(columnsReference))).split('/').pop();
       const { context, problems, atDrawn } = await open(path);
       assert.equal(atDrawn.state, 'error');
       // Besides the browser's own note of a failed request, one message with the reason.
@@ -218,7 +197,7 @@ describe('another chart drawn in place of the one shown', () => {
   // Writes a columns file beside the page at `path` (see PageFolder.columnsChart); its
   // address, with a query as the window gives it.
   async function besidePage(path, name, log, options) {
-    await writeFile(join(folder.dir, dirname(path), name), columnsBytes(log, options));
+    await writeFile(join(pages.folder.dir, dirname(path), name), columnsBytes(log, options));
     return `${name}?view=2`;
   }
 
@@ -261,7 +240,7 @@ describe('another chart drawn in place of the one shown', () => {
   ];
   for (const [name, shown, next, from, options] of cases) {
     it(`draws ${name} as a fresh page of the readings draws them`, async () => {
-      const path = await folder.columnsChart(shown);
+      const path = await pages.folder.columnsChart(shown);
       const side = await open(path);
       await side.page.evaluate(
         (t) =>
@@ -271,7 +250,7 @@ describe('another chart drawn in place of the one shown', () => {
         T0 + 600_000,
       );
       const drawn = await redraw(side, await besidePage(path, 'next.columns', next, options), from);
-      const fresh = await open(await folder.columnsChart(next));
+      const fresh = await open(await pages.folder.columnsChart(next));
       assert.deepEqual(side.problems, []);
       assert.equal(drawn.state, 'drawn');
       assert.ok(drawn.kept, 'the same document');
@@ -288,7 +267,7 @@ describe('another chart drawn in place of the one shown', () => {
   }
 
   it('reports a file that cannot load as an error', async () => {
-    const side = await open(await folder.columnsChart(first));
+    const side = await open(await pages.folder.columnsChart(first));
     assert.equal((await redraw(side, 'missing.columns', first.length)).state, 'error');
     const ours = side.problems.filter((p) => !p.startsWith('console: Failed to load resource'));
     assert.equal(ours.length, 1, side.problems.join('\n'));

@@ -1,36 +1,15 @@
 // A chart of several series: the first from the page's options, the others compared with it,
 // each from a columns file of its own, on one time axis.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { PageFolder, batteryVoltage, launchBrowser, readings } from '../scripts/chart-page.mjs';
+import { describe, it } from 'node:test';
+import { batteryVoltage, openChartPage, readings } from '../scripts/chart-page.mjs';
+import { pageSession } from '../scripts/page-session.mjs';
 import { comparedColors } from '../src/seriesList.js';
 
 const T0 = Date.UTC(2020, 1, 21, 14, 5, 30);
-let browser;
-let folder;
-let base;
+const pages = pageSession({ serve: true });
 
-before(async () => {
-  folder = await PageFolder.create();
-  base = await folder.serve();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await folder?.remove();
-});
-
-async function open(path) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 520 } });
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-  await page.goto(base + path);
-  await page.waitForFunction(() => document.documentElement.dataset.chart, null, { timeout: 20000 });
-  return { page, context, problems };
-}
+const open = (path) => openChartPage(pages.browser, pages.base + path, { timeout: 20000 });
 
 // Pixels of the plot's canvas within a few steps of the colour `css`.
 const inkOf = (page, css) =>
@@ -53,7 +32,7 @@ describe('a chart with a series compared', () => {
 
   it('gives each series its line, legend entry, readout, value under the pointer and marks', async () => {
     const { page, context, problems } = await open(
-      await folder.columnsChart(first, undefined, [{ name: 'LOG0002.CSV', readings: second }], 'LOG0001.CSV'),
+      await pages.folder.columnsChart(first, undefined, [{ name: 'LOG0002.CSV', readings: second }], 'LOG0001.CSV'),
     );
     assert.equal(await page.evaluate(() => document.documentElement.dataset.chart), 'drawn');
     assert.deepEqual(problems, []);
@@ -127,11 +106,11 @@ describe('a chart with a series compared', () => {
   });
 
   it('refuses a compared series that names no file', async () => {
-    const path = await folder.columnsChart(first, undefined, [{ name: 'LOG0002.CSV', readings: second }]);
+    const path = await pages.folder.columnsChart(first, undefined, [{ name: 'LOG0002.CSV', readings: second }]);
     const dir = path.slice(0, path.lastIndexOf('/'));
     const { readFile, writeFile } = await import('node:fs/promises');
     const { join } = await import('node:path');
-    const file = join(folder.dir, dir, 'chart.htm');
+    const file = join(pages.folder.dir, dir, 'chart.htm');
     await writeFile(file, (await readFile(file, 'latin1')).replace(/"columns":"[^"]*"/, '"columns":""'), 'latin1');
     const { page, context, problems } = await open(path);
     assert.equal(await page.evaluate(() => document.documentElement.dataset.chart), 'error');

@@ -1,8 +1,9 @@
 // The marks of the battery's events: what the window's list becomes, and where they are drawn
 // on the plot and on the navigator's strip.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { PageFolder, chartPageHtml, launchBrowser, openChartPage, readings, seriesText } from '../scripts/chart-page.mjs';
+import { describe, it } from 'node:test';
+import { chartPageHtml, openChartPage, readings, seriesText } from '../scripts/chart-page.mjs';
+import { pageSession } from '../scripts/page-session.mjs';
 import { markColors, readMarks } from '../src/eventMarks.js';
 import { eventKinds } from '../src/pageProtocol.js';
 
@@ -57,19 +58,11 @@ describe('readMarks', () => {
 });
 
 describe('marks on the chart', () => {
-  let browser;
-  let folder;
   let url;
-
-  before(async () => {
-    folder = await PageFolder.create();
-    browser = await launchBrowser();
-    url = await folder.write(await chartPageHtml(seriesText(readings(4 * 3600, () => 12.5, T0))));
-  });
-
-  after(async () => {
-    await browser?.close();
-    await folder?.remove();
+  const pages = pageSession({
+    prepare: async ({ folder }) => {
+      url = await folder.write(await chartPageHtml(seriesText(readings(4 * 3600, () => 12.5, T0))));
+    },
   });
 
   // The colour drawn at time t, `up` CSS px above the foot of the plot or of the navigator's strip.
@@ -100,7 +93,7 @@ describe('marks on the chart', () => {
   }
 
   it('marks each event at its span in its kind colour, on the plot and the navigator, and follow the view', async () => {
-    const { page, context, problems } = await openChartPage(browser, url);
+    const { page, context, problems } = await openChartPage(pages.browser, url);
     const crank = T0 + 3600_000;
     const charge = [T0 + 2 * 3600_000, T0 + 3 * 3600_000];
     await page.evaluate(
@@ -128,7 +121,7 @@ describe('marks on the chart', () => {
   });
 
   it('come with a key of the kinds marked, in their colours, in the kinds order', async () => {
-    const { page, context } = await openChartPage(browser, url);
+    const { page, context } = await openChartPage(pages.browser, url);
     const key = () =>
       page.evaluate(() => {
         const k = document.querySelector('.tw-mark-key');
@@ -137,36 +130,38 @@ describe('marks on the chart', () => {
       });
     const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
     assert.deepEqual(await key(), [], 'no key before marks');
+    // Each case: the marks handed over, then the key's entries as it must show them.
     const cases = [
       [
         [kind('charge'), T0, T0 + 600_000, kind('crank'), T0 + 10, T0 + 20, kind('charge'), T0 + 9e5, T0 + 1e6],
-        ['crank', 'charge'],
+        [
+          ['engine start', 'crank'],
+          ['charge', 'charge'],
+        ],
       ],
       [
         [kind('gap'), T0, T0 + 1, kind('low'), T0, T0 + 1, kind('flat'), T0, T0 + 1],
-        ['flat', 'low', 'gap'],
+        [
+          ['flat', 'flat'],
+          ['low', 'low'],
+          ['gap', 'gap'],
+        ],
       ],
       [
         [kind('glitch'), T0, T0, kind('overvoltage'), T0, T0 + 60_000, kind('failed-start'), T0, T0 + 9],
-        ['failed-start', 'overvoltage', 'glitch'],
+        [
+          ['failed start', 'failed-start'],
+          ['over-voltage', 'overvoltage'],
+          ['glitch', 'glitch'],
+        ],
       ],
       [[], []],
     ];
-    const names = {
-      crank: 'engine start',
-      flat: 'flat',
-      low: 'low',
-      charge: 'charge',
-      gap: 'gap',
-      'failed-start': 'failed start',
-      overvoltage: 'over-voltage',
-      glitch: 'glitch',
-    };
-    for (const [flat, kinds] of cases) {
+    for (const [flat, entries] of cases) {
       await page.evaluate((f) => $('#container').highcharts().setEventMarks(f), flat);
       assert.deepEqual(
         await key(),
-        kinds.map((k) => [names[k], rgb(markColors[k])]),
+        entries.map(([name, k]) => [name, rgb(markColors[k])]),
         JSON.stringify(flat),
       );
     }
@@ -174,7 +169,7 @@ describe('marks on the chart', () => {
   });
 
   it('are reached through the page function the window calls', async () => {
-    const { page, context } = await openChartPage(browser, url);
+    const { page, context } = await openChartPage(pages.browser, url);
     await page.evaluate((k) => window.tarnwickChart().setEventMarks([k, 1, 2]), kind('gap'));
     assert.deepEqual(await page.evaluate(() => $('#container').highcharts().eventMarks()), [{ kind: 'gap', start: 1, end: 2 }]);
     await context.close();

@@ -1,8 +1,9 @@
 // The chart as the program's window shows it: told to fit, it fills the page's viewport at any
 // size and follows it; the page file's own layout holds everywhere else.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { PageFolder, chartPageHtml, launchBrowser, readings, seriesText } from '../scripts/chart-page.mjs';
+import { describe, it } from 'node:test';
+import { chartPageHtml, readings, seriesText } from '../scripts/chart-page.mjs';
+import { pageSession } from '../scripts/page-session.mjs';
 import { fitFlag } from '../src/pageProtocol.js';
 
 const T0 = Date.UTC(2020, 1, 21, 6, 0, 0);
@@ -33,25 +34,17 @@ function layoutOf(page) {
 }
 
 describe('the chart told to fit its view', () => {
-  let browser;
-  let folder;
   let url;
-
-  before(async () => {
-    folder = await PageFolder.create();
-    browser = await launchBrowser();
-    // A deep dip half an hour in: the plot's lowest reading.
-    const dip = (i) => (i >= 1800 && i < 1830 ? 9.4 : 12.6);
-    url = await folder.write(await chartPageHtml(seriesText(readings(3600, dip, T0))));
-  });
-
-  after(async () => {
-    await browser?.close();
-    await folder?.remove();
+  const pages = pageSession({
+    prepare: async ({ folder }) => {
+      // A deep dip half an hour in: the plot's lowest reading.
+      const dip = (i) => (i >= 1800 && i < 1830 ? 9.4 : 12.6);
+      url = await folder.write(await chartPageHtml(seriesText(readings(3600, dip, T0))));
+    },
   });
 
   async function open(viewport, fit, deviceScaleFactor = 1) {
-    const context = await browser.newContext({ viewport, deviceScaleFactor });
+    const context = await pages.browser.newContext({ viewport, deviceScaleFactor });
     const page = await context.newPage();
     if (fit) await page.addInitScript((flag) => (window[flag] = true), fitFlag);
     await page.goto(url);
