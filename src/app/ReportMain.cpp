@@ -3,7 +3,6 @@
 #include "app/ArchiveReport.h"
 #include "archive/ArchiveRange.h"
 #include "base/Error.h"
-#include "base/Version.h"
 #include "cli/ArchiveTool.h"
 #include "cli/ProgramArguments.h"
 #include "platform/BrowserView.h"
@@ -76,15 +75,9 @@ int parse(int argc, char** argv, Request& request)
 {
     tarnwick::ProgramArguments args(argc, argv);
     while (args.next()) {
+        if (args.answersHelp("tarnwick-report", kUsage))
+            return 0;
         const std::string_view arg = args.current();
-        if (arg == "--help" || arg == "-h") {
-            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("tarnwick-report %s\n", tarnwick::kVersion);
-            return 0;
-        }
         if (auto target = args.value("--report")) {
             request.target = *target;
         } else if (auto folder = args.value("--folder")) {

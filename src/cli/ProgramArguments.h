@@ -3,6 +3,7 @@
 // The command-line programs' way of reading their arguments.
 
 #include "analysis/BatteryKind.h"
+#include "base/Version.h"
 
 #include <cstdio>
 #include <optional>
@@ -25,6 +26,22 @@ public:
     /// Moves to the next argument; false once there is none.
     bool next() { return ++at_ < argc_; }
     std::string_view current() const { return argv_[at_]; }
+
+    /// Whether the current argument asks for the usage (--help, -h) or the version, which it
+    /// then prints on standard output.
+    bool answersHelp(const char* program, std::string_view usage) const
+    {
+        const std::string_view arg = current();
+        if (arg == "--help" || arg == "-h") {
+            std::fwrite(usage.data(), 1, usage.size(), stdout);
+            return true;
+        }
+        if (arg == "--version") {
+            std::printf("%s %s\n", program, kVersion);
+            return true;
+        }
+        return false;
+    }
 
     /// The value where the current argument is option `name`: `NAME VALUE`, or `NAME=VALUE`
     /// unless `spacedOnly`. A `NAME` that is the last argument has none.

@@ -4,7 +4,6 @@
 #include "archive/ArchiveRange.h"
 #include "base/Error.h"
 #include "base/FolderPath.h"
-#include "base/Version.h"
 #include "chart/ProgramPaths.h"
 #include "cli/ArchiveTool.h"
 #include "cli/PageOnlyDesktop.h"
@@ -212,15 +211,9 @@ int main(int argc, char** argv)
     Request request;
     tarnwick::ProgramArguments args(argc, argv);
     while (args.next()) {
+        if (args.answersHelp("tarnwick-chart", kUsage))
+            return 0;
         const std::string_view arg = args.current();
-        if (arg == "--help" || arg == "-h") {
-            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("tarnwick-chart %s\n", tarnwick::kVersion);
-            return 0;
-        }
         constexpr bool spacedOnly = true;
         if (auto folder = args.value("--folder")) {
             request.folder = *folder;
